@@ -135,7 +135,7 @@ unsigned short file::readmemory(chunk& c) {
     }
     std::size_t const left = std::size_t(m->end - m->position);
     if (left < recordheadersize) {
-        return 3;
+        return truncatedrecord(c);
     }
     c.id = le::get32(m->position);
     c.size = le::get32(m->position + 4);
