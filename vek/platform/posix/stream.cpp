@@ -90,8 +90,10 @@ stream* openreplace(std::string const& systempath) {
 long long readbytes(stream* s, void* dest, std::size_t n) {
     auto* to = static_cast<unsigned char*>(dest);
     std::size_t const buffered = std::min(n, s->filled - s->start);
-    std::memcpy(to, s->buffer.data() + s->start, buffered);
-    s->start += buffered;
+    if (buffered != 0) {
+        std::memcpy(to, s->buffer.data() + s->start, buffered);
+        s->start += buffered;
+    }
     std::size_t got = buffered;
     if (got < n && n - got >= readbuffersize) {
         long long const direct = readfully(s->fd, to + got, n - got);
