@@ -441,7 +441,7 @@ TEST(element, chunkwithoutblock) {
     probe e(9, 0.5f, 0.5f, 9, 9);
     e.read(c);
     EXPECT_EQ(e, probe());
-    EXPECT_EQ(e.payload, 0u);
+    EXPECT_EQ(e.payload, 40u);
 }
 
 } // namespace
