@@ -207,7 +207,8 @@ unsigned long envelope::insertkey(envkey const& k) {
     }
     auto const later = std::find_if(
         keys.begin(), keys.end(), [&k](envkey const& key) { return key.gettime() > k.gettime(); });
-    return static_cast<unsigned long>(keys.insert(later, k) - keys.begin());
+    auto const placed = keys.insert(later, k);
+    return static_cast<unsigned long>(placed - keys.begin());
 }
 
 void envelope::deletekey(float time) {
