@@ -6,6 +6,8 @@
 int main() {
     vekutil::chunk block;
     block.id = vekutil::chunkid("ENV1");
-    std::printf("vek: chunk id 0x%08x\n", unsigned(block.id));
+    vekutil::text line("vek: chunk id ");
+    line += (unsigned long)block.id;
+    std::printf("%s\n", line.cstring());
     return 0;
 }
