@@ -10,6 +10,7 @@
 #include "vek/scene/time.h"
 #include "vek/scene/types.h"
 #include "vek/util/chunk.h"
+#include "vek/util/image.h"
 #include "vek/util/littleendian.h"
 #include "vek/util/registry.h"
 #include "vek/util/text.h"
