@@ -2,6 +2,11 @@
 #pragma once
 
 #include "vek/api.h"
+#include "vek/render/render.h"
+#include "vek/scene/element.h"
+#include "vek/scene/envelope.h"
+#include "vek/scene/envkey.h"
+#include "vek/scene/head.h"
 #include "vek/scene/types.h"
 #include "vek/util/chunk.h"
 #include "vek/util/littleendian.h"
