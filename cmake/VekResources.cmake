@@ -4,7 +4,9 @@
 # constants) in a module, shared library or program, where the library's platform layer finds
 # it at run time. The script becomes a byte array behind two symbols with C linkage that the
 # target exports: `vek_resource_script` (the bytes, followed by a NUL that is not counted) and
-# `vek_resource_script_size` (an unsigned long). A program gets ENABLE_EXPORTS for this.
+# `vek_resource_script_size` (an unsigned long). A program gets ENABLE_EXPORTS for this. The
+# symbols have protected visibility: every module defines the same names, and each module's
+# own references must stay with its own copy.
 #
 # Local headers that the script includes with #include "name" are put in place of their
 # #include lines when the script is embedded, searched beside the including file and then in
@@ -64,8 +66,8 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
   file(WRITE "${VEK_RESOURCES_OUTPUT}.new"
 "// Generated from ${VEK_RESOURCES_SCRIPT} by vek_add_resources; do not edit.
 extern \"C\" {
-__attribute__((visibility(\"default\"))) extern unsigned char const vek_resource_script[];
-__attribute__((visibility(\"default\"))) extern unsigned long const vek_resource_script_size;
+__attribute__((visibility(\"protected\"))) extern unsigned char const vek_resource_script[];
+__attribute__((visibility(\"protected\"))) extern unsigned long const vek_resource_script_size;
 }
 unsigned char const vek_resource_script[] = {
 ${bytes}0x00};
