@@ -11,7 +11,8 @@
 # Local headers that the script includes with #include "name" are put in place of their
 # #include lines when the script is embedded, searched beside the including file and then in
 # the INCLUDE_DIRECTORIES given (relative ones from the calling folder), so the constants a
-# module's code shares with its script come along. #include <name> lines are left to the
+# module's code shares with its script come along. Each header is put in once, where it is
+# first included, as if it had #pragma once. #include <name> lines are left to the
 # parser, which passes over them, as it does over a quoted header that cannot be found (the
 # build warns about that one). Each target takes one script.
 #
@@ -21,9 +22,9 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
   cmake_policy(VERSION 3.25)
   string(REPLACE "|" ";" VEK_RESOURCES_INCLUDE_DIRECTORIES "${VEK_RESOURCES_INCLUDE_DIRECTORIES}")
 
-  # Puts the local headers included by `content` (a file in `folder`) in place; `depth` ends
-  # include cycles.
-  function(_vek_resources_inline content folder depth result)
+  # Puts the local headers included by `content` (a file in `folder`) in place, each header
+  # once, where it is first included.
+  function(_vek_resources_inline content folder result)
     set(text "\n${content}")
     string(REGEX MATCHALL "\n[ \t]*#[ \t]*include[ \t]*\"[^\"\n]+\"" directives "${text}")
     list(REMOVE_DUPLICATES directives)
@@ -40,14 +41,16 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
         message(WARNING "${VEK_RESOURCES_SCRIPT}: cannot find the included file \"${name}\"")
         continue()
       endif()
-      if(depth GREATER 16)
-        message(FATAL_ERROR "${VEK_RESOURCES_SCRIPT}: #include nested too deeply at \"${found}\"")
+      get_filename_component(found "${found}" REALPATH)
+      get_property(inlined GLOBAL PROPERTY _VEK_RESOURCES_DEPENDS)
+      if(found IN_LIST inlined)
+        string(REPLACE "${directive}" "\n" text "${text}")
+        continue()
       endif()
+      set_property(GLOBAL APPEND PROPERTY _VEK_RESOURCES_DEPENDS "${found}")
       file(READ "${found}" header)
       get_filename_component(header_folder "${found}" DIRECTORY)
-      math(EXPR inner "${depth} + 1")
-      _vek_resources_inline("${header}" "${header_folder}" ${inner} header)
-      set_property(GLOBAL APPEND PROPERTY _VEK_RESOURCES_DEPENDS "${found}")
+      _vek_resources_inline("${header}" "${header_folder}" header)
       # The header's last line must not run into the script's next one.
       string(REPLACE "${directive}" "\n${header}\n" text "${text}")
     endforeach()
@@ -57,12 +60,13 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
 
   file(READ "${VEK_RESOURCES_SCRIPT}" script)
   get_filename_component(script_folder "${VEK_RESOURCES_SCRIPT}" DIRECTORY)
-  _vek_resources_inline("${script}" "${script_folder}" 0 script)
+  _vek_resources_inline("${script}" "${script_folder}" script)
 
   string(HEX "${script}" hex)
   string(LENGTH "${script}" size)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n" bytes "${bytes}")
+  string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
+  string(REGEX REPLACE "(${row})" "\\1\n" bytes "${bytes}")
   file(WRITE "${VEK_RESOURCES_OUTPUT}.new"
 "// Generated from ${VEK_RESOURCES_SCRIPT} by vek_add_resources; do not edit.
 extern \"C\" {

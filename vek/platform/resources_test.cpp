@@ -1,6 +1,7 @@
 // Tests of string resources: the embedded script of a module, looked up like a string table.
 #include "vek/platform/resources.h"
 
+#include "tests/modules/strings/lang/offsets.h"
 #include "tests/modules/strings/strings.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/platform/module.h"

@@ -71,6 +71,7 @@ scriptcase const tables[] = {
      true},
     {"firstofduplicateskept", table("7 \"first\"\n7 \"second\""), {{7, "first"}}, true},
     {"bytesabove127kept", table("8 \"caf\xe9 \x80\xff\""), {{8, "caf\xe9 \x80\xff"}}, true},
+    {"byteordermark", "\xEF\xBB\xBF#define A 1\n" + table("A \"a\""), {{1, "a"}}, true},
     {"crlflines",
      "#define A \\\r\n 1\r\nSTRINGTABLE\r\nBEGIN\r\n  A \"one\"\r\n  2 "
      "\"two\\\r\nlines\"\r\nEND\r\n",

@@ -181,6 +181,10 @@ bool islevel(int level, std::string const& op) {
 
 scriptlexer::scriptlexer(std::string_view script)
     : source(script), preprocess(true), conditionalline(false), depth(0), macros(&ownmacros) {
+    // A byte-order mark that an editor put in front of the script is not part of it.
+    if (source.substr(0, 3) == "\xEF\xBB\xBF") {
+        pos = 3;
+    }
     ownmacros["RC_INVOKED"] = macro{"1", false};
     ownmacros["_WIN32"] = macro{"1", false};
 }

@@ -1,5 +1,6 @@
 // Tests of loading texts from the string tables of real modules: the language id's offset
 // first, then the base string, and the text left alone when neither is there.
+#include "tests/modules/strings/lang/offsets.h"
 #include "tests/modules/strings/strings.h"
 #include "vek/platform/module.h"
 #include "vek/util/text.h"

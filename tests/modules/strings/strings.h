@@ -1,8 +1,6 @@
 // Ids of the test module's strings, shared by its resource script and the tests.
 #pragma once
 
-#define LANG_DE_OFFSET 2000
-
 #define IDS_HELLO 100
 #define IDS_ONLYBASE 101
 #define IDS_EMPTYDE 102
