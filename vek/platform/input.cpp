@@ -145,7 +145,7 @@ void press(unsigned int button, long x, long y, bool down) {
 
 void key(unsigned int key, bool down) {
     unsigned int named = generic(key & 0xFF);
-    bool alt = isdown(VK_MENU);
+    bool alt = isdown(VK_MENU) || named == VK_MENU;
     bool repeat = down && isdown(named);
     setasync(key, down);
     if (named != key) {
