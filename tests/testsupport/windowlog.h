@@ -85,8 +85,8 @@ class windowtest : public ::testing::Test {
                              unsigned long id = 0, unsigned long style = 0) {
         using namespace vek::platform;
         unsigned long kind = parent != 0 ? WS_CHILD : WS_POPUP;
-        return createwindow(0, "logger", "", kind | WS_VISIBLE | style, x, y, width, height,
-                            parent, id, 0, 0);
+        return createwindow(0, "logger", "", kind | WS_VISIBLE | style, x, y, width, height, parent,
+                            id, 0, 0);
     }
 };
 

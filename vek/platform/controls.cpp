@@ -172,8 +172,7 @@ long buttonproc(unsigned long window, unsigned int message, unsigned long wparam
     case WM_GETDLGCODE:
         return dialogcodeofbutton(type);
     case WM_NCHITTEST:
-        return type == BS_GROUPBOX ? HTTRANSPARENT
-                                   : defwindowproc(window, message, wparam, lparam);
+        return type == BS_GROUPBOX ? HTTRANSPARENT : defwindowproc(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (type == BS_GROUPBOX) {

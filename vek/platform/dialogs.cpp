@@ -196,9 +196,9 @@ unsigned long createdialog(unsigned long module, unsigned long id, unsigned long
         disabledowner = owner;
     }
     char const* classname = made->classname.empty() ? dialogclass : made->classname.c_str();
-    unsigned long dialog = createwindow(exstyle, classname, made->caption.c_str(),
-                                        style & ~WS_VISIBLE, x, y, width, height,
-                                        child ? parent : owner, 0, module, 0);
+    unsigned long dialog =
+        createwindow(exstyle, classname, made->caption.c_str(), style & ~WS_VISIBLE, x, y, width,
+                     height, child ? parent : owner, 0, module, 0);
     if (dialog == 0) {
         if (disabledowner != 0) {
             enablewindow(disabledowner, true);
@@ -420,7 +420,8 @@ bool isdialogmessage(unsigned long dialog, message* msg) {
         return false;
     }
     if (msg->message == WM_KEYDOWN) {
-        long code = sendmessage(msg->window, WM_GETDLGCODE, msg->wparam, reinterpret_cast<long>(msg));
+        long code =
+            sendmessage(msg->window, WM_GETDLGCODE, msg->wparam, reinterpret_cast<long>(msg));
         if ((code & DLGC_WANTMESSAGE) == 0) {
             switch (msg->wparam) {
             case VK_TAB:
@@ -454,7 +455,8 @@ bool isdialogmessage(unsigned long dialog, message* msg) {
                                 static_cast<long>(focus));
                     return true;
                 }
-                unsigned long defid = static_cast<unsigned long>(sendmessage(dialog, DM_GETDEFID, 0, 0));
+                unsigned long defid =
+                    static_cast<unsigned long>(sendmessage(dialog, DM_GETDEFID, 0, 0));
                 if (hiword(defid) == DC_HASDEFID) {
                     unsigned long button = getdlgitem(dialog, static_cast<int>(loword(defid)));
                     if (button == 0 || iswindowenabled(button)) {

@@ -377,8 +377,7 @@ TEST_F(dialogs, modaldialogsrununtiltheirend) {
     inputkey(VK_ESCAPE);
     EXPECT_EQ(dialogboxparam(module, IDD_FORM, owner, modalproc, 3), IDCANCEL)
         << "Escape reached the dialog through its loop";
-    EXPECT_EQ(dialogboxparam(module, IDD_FORM, owner, modalproc, 4), -1)
-        << "nothing could end it";
+    EXPECT_EQ(dialogboxparam(module, IDD_FORM, owner, modalproc, 4), -1) << "nothing could end it";
     EXPECT_TRUE(iswindowenabled(owner));
 
     postquitmessage(5);

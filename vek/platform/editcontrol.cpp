@@ -206,7 +206,8 @@ void setselection(unsigned long window, unsigned long start, long end) {
         data->anchor = data->caret;
     } else {
         data->anchor = std::min<std::size_t>(start, length);
-        data->caret = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
+        data->caret =
+            end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
     }
     invalidaterect(window, nullptr, false);
 }
@@ -259,8 +260,7 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
     case WM_LBUTTONDBLCLK:
         setfocus(window);
         setcapture(window);
-        movecaret(window, positionat(window, getx(lparam)),
-                  (wparam & MK_SHIFT) != 0);
+        movecaret(window, positionat(window, getx(lparam)), (wparam & MK_SHIFT) != 0);
         return 0;
     case WM_MOUSEMOVE:
         if (getcapture() == window) {

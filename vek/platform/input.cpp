@@ -71,15 +71,14 @@ unsigned int generic(unsigned int key) {
 bool isdoubleclick(message const& press, unsigned long window) {
     clickrecord const& last = windowstate().lastclick;
     windowrecord* record = findwindow(window);
-    if (!last.valid || last.window != window || last.button != press.message ||
-        record == nullptr || (record->wclass->style & CS_DBLCLKS) == 0 ||
-        press.time - last.time > doubleclicktime) {
+    if (!last.valid || last.window != window || last.button != press.message || record == nullptr ||
+        (record->wclass->style & CS_DBLCLKS) == 0 || press.time - last.time > doubleclicktime) {
         return false;
     }
     long dx = press.point.x - last.point.x;
     long dy = press.point.y - last.point.y;
-    return dx <= doubleclickdistance && dx >= -doubleclickdistance &&
-           dy <= doubleclickdistance && dy >= -doubleclickdistance;
+    return dx <= doubleclickdistance && dx >= -doubleclickdistance && dy <= doubleclickdistance &&
+           dy >= -doubleclickdistance;
 }
 
 // The message an event makes now, or false when it reaches no window.
@@ -97,8 +96,8 @@ bool resolve(message const& event, message& msg) {
         windowpoint client = event.point;
         screentoclient(target, &client);
         msg.window = target;
-        msg.lparam = static_cast<long>(makelong(static_cast<unsigned long>(client.x),
-                                                static_cast<unsigned long>(client.y)));
+        msg.lparam = static_cast<long>(
+            makelong(static_cast<unsigned long>(client.x), static_cast<unsigned long>(client.y)));
         if (ispress(event.message) && isdoubleclick(event, target)) {
             msg.message = event.message + (WM_LBUTTONDBLCLK - WM_LBUTTONDOWN);
         }
@@ -151,9 +150,10 @@ void key(unsigned int key, bool down) {
     if (named != key) {
         setasync(named, down);
     }
-    long flags = 1 | (alt ? altheld : 0) | (repeat || !down ? previouslydown : 0) |
-                 (down ? 0 : released);
-    unsigned int message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    long flags =
+        1 | (alt ? altheld : 0) | (repeat || !down ? previouslydown : 0) | (down ? 0 : released);
+    unsigned int message =
+        alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     queue(message, named, flags);
 }
 

@@ -71,7 +71,8 @@ unsigned long windowtopaint(unsigned long filter) {
 timerrecord* nexttimer(unsigned long filter) {
     timerrecord* first = nullptr;
     for (timerrecord& timer : windowstate().timers) {
-        if ((filter == 0 || timer.window == filter) && (first == nullptr || timer.due < first->due)) {
+        if ((filter == 0 || timer.window == filter) &&
+            (first == nullptr || timer.due < first->due)) {
             first = &timer;
         }
     }
@@ -217,8 +218,7 @@ void bringtotop(unsigned long window) {
 
 } // namespace
 
-bool messagematches(message const& msg, unsigned long window, unsigned int min,
-                    unsigned int max) {
+bool messagematches(message const& msg, unsigned long window, unsigned int min, unsigned int max) {
     if (window != 0 && msg.window != window) {
         return false;
     }
@@ -370,9 +370,8 @@ unsigned long settimer(unsigned long window, unsigned long id, unsigned long mil
 
 bool killtimer(unsigned long window, unsigned long id) {
     std::vector<timerrecord>& timers = windowstate().timers;
-    auto at = std::find_if(timers.begin(), timers.end(), [&](timerrecord const& t) {
-        return t.window == window && t.id == id;
-    });
+    auto at = std::find_if(timers.begin(), timers.end(),
+                           [&](timerrecord const& t) { return t.window == window && t.id == id; });
     if (at == timers.end()) {
         return false;
     }

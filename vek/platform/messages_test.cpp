@@ -205,9 +205,8 @@ TEST_F(messages, timersfollowthetestclock) {
     EXPECT_EQ(msg.wparam, 7u);
 
     timerprocs = 0;
-    unsigned long own = settimer(0, 0, 5, [](unsigned long, unsigned int, unsigned long, unsigned long) {
-        ++timerprocs;
-    });
+    unsigned long own = settimer(
+        0, 0, 5, [](unsigned long, unsigned int, unsigned long, unsigned long) { ++timerprocs; });
     EXPECT_NE(own, 0u);
     destroywindow(w);
     ASSERT_EQ(getmessage(&msg, 0, 0, 0), 1);
@@ -295,7 +294,8 @@ TEST_F(messages, capturekeepsthemousewithitswindow) {
     messagelog().clear();
     EXPECT_EQ(setcapture(b), a);
     ASSERT_EQ(logged({WM_CAPTURECHANGED}).size(), 1u);
-    EXPECT_EQ(logged({WM_CAPTURECHANGED})[0], (loggedmessage{a, WM_CAPTURECHANGED, 0, static_cast<long>(b)}));
+    EXPECT_EQ(logged({WM_CAPTURECHANGED})[0],
+              (loggedmessage{a, WM_CAPTURECHANGED, 0, static_cast<long>(b)}));
     sendmessage(b, WM_CANCELMODE, 0, 0);
     EXPECT_EQ(getcapture(), 0u) << "the default procedure lets the capture go";
     setcapture(b);

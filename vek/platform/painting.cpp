@@ -45,9 +45,9 @@ windowrect clientarea(windowrecord const& record) {
 
 // The child's client coordinates of a rectangle given in its parent's client coordinates.
 windowrect intochild(windowrecord const& child, windowrect const& rect) {
-    windowrect frame = clientinwindow(child.style, child.exstyle,
-                                      child.rect.right - child.rect.left,
-                                      child.rect.bottom - child.rect.top);
+    windowrect frame =
+        clientinwindow(child.style, child.exstyle, child.rect.right - child.rect.left,
+                       child.rect.bottom - child.rect.top);
     return offset(rect, -(child.rect.left + frame.left), -(child.rect.top + frame.top));
 }
 
@@ -85,10 +85,9 @@ void validatetree(unsigned long window, windowrect const* rect, bool children) {
     if (record == nullptr) {
         return;
     }
-    bool covers = rect == nullptr || (rect->left <= record->update.left &&
-                                      rect->top <= record->update.top &&
-                                      rect->right >= record->update.right &&
-                                      rect->bottom >= record->update.bottom);
+    bool covers = rect == nullptr ||
+                  (rect->left <= record->update.left && rect->top <= record->update.top &&
+                   rect->right >= record->update.right && rect->bottom >= record->update.bottom);
     if (covers) {
         record->hasupdate = false;
         record->erase = false;
@@ -128,8 +127,7 @@ unsigned long makesurface(unsigned long window, windowrect const& area) {
     for (windowrecord* r = record; r != nullptr && !isempty(clip);
          r = r->parent != 0 ? findwindow(r->parent) : nullptr) {
         windowpoint o = clientorigin(*r);
-        clip = intersect(clip, offset(clientarea(*r), o.x - root->rect.left,
-                                      o.y - root->rect.top));
+        clip = intersect(clip, offset(clientarea(*r), o.x - root->rect.left, o.y - root->rect.top));
     }
     vekutil::image const* picture = surface->picture;
     windowrect bounds{0, 0, 0, 0};
@@ -204,8 +202,8 @@ void fillsurface(devicesurface const& surface, unsigned long colorref) {
     }
     for (long y = surface.clip.top; y < surface.clip.bottom; ++y) {
         for (long x = surface.clip.left; x < surface.clip.right; ++x) {
-            unsigned char* pixel = picture->pixaddress(static_cast<unsigned long>(x),
-                                                       static_cast<unsigned long>(y));
+            unsigned char* pixel =
+                picture->pixaddress(static_cast<unsigned long>(x), static_cast<unsigned long>(y));
             pixel[0] = static_cast<unsigned char>((colorref >> 16) & 0xFF);
             pixel[1] = static_cast<unsigned char>((colorref >> 8) & 0xFF);
             pixel[2] = static_cast<unsigned char>(colorref & 0xFF);

@@ -51,7 +51,7 @@ struct predefinedclass {
 };
 
 constexpr predefinedclass predefinedclasses[] = {
-    {"BUTTON", 0x80}, {"EDIT", 0x81},      {"STATIC", 0x82},
+    {"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
     {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85},
 };
 

@@ -42,7 +42,8 @@ namespace vek::platform {
 // Malformed input ends the parse at the fault: what was read before it stays, complete()
 // is false. Faults are those of scriptlexer, a STRINGTABLE entry whose id cannot be evaluated
 // or has no string, an unknown option, and the end of the script inside a block or
-// statement, and in a dialog a control or statement that cannot be read. Anything the parser does not know at the top level is skipped.
+// statement, and in a dialog a control or statement that cannot be read. Anything the parser does
+// not know at the top level is skipped.
 class resourcescript {
   public:
     resourcescript() = default;

@@ -116,20 +116,20 @@ void sendsizeandmove(unsigned long window, bool moved, bool sized) {
     if (record == nullptr) {
         return;
     }
-    windowrect client = clientinwindow(record->style, record->exstyle,
-                                       record->rect.right - record->rect.left,
-                                       record->rect.bottom - record->rect.top);
+    windowrect client =
+        clientinwindow(record->style, record->exstyle, record->rect.right - record->rect.left,
+                       record->rect.bottom - record->rect.top);
     long x = record->rect.left + client.left;
     long y = record->rect.top + client.top;
     if (sized) {
-        sendmessage(window, WM_SIZE, SIZE_RESTORED,
-                    static_cast<long>(makelong(client.right - client.left,
-                                               client.bottom - client.top)));
+        sendmessage(
+            window, WM_SIZE, SIZE_RESTORED,
+            static_cast<long>(makelong(client.right - client.left, client.bottom - client.top)));
     }
     if (moved) {
         sendmessage(window, WM_MOVE, 0,
-                    static_cast<long>(makelong(static_cast<unsigned long>(x),
-                                               static_cast<unsigned long>(y))));
+                    static_cast<long>(
+                        makelong(static_cast<unsigned long>(x), static_cast<unsigned long>(y))));
     }
 }
 
@@ -746,8 +746,7 @@ long defwindowproc(unsigned long window, unsigned int message, unsigned long wpa
     case WM_WINDOWPOSCHANGED: {
         auto const* pos = reinterpret_cast<windowpos const*>(lparam);
         if (pos != nullptr) {
-            sendsizeandmove(window, (pos->flags & SWP_NOMOVE) == 0,
-                            (pos->flags & SWP_NOSIZE) == 0);
+            sendsizeandmove(window, (pos->flags & SWP_NOMOVE) == 0, (pos->flags & SWP_NOSIZE) == 0);
         }
         return 0;
     }
@@ -756,8 +755,8 @@ long defwindowproc(unsigned long window, unsigned int message, unsigned long wpa
         getwindowrect(window, &rect);
         windowpoint point{getx(lparam), gety(lparam)};
         windowpoint origin = clientorigin(*record);
-        windowrect client = clientinwindow(record->style, record->exstyle,
-                                           rect.right - rect.left, rect.bottom - rect.top);
+        windowrect client = clientinwindow(record->style, record->exstyle, rect.right - rect.left,
+                                           rect.bottom - rect.top);
         windowrect clientscreen{origin.x, origin.y, origin.x + client.right - client.left,
                                 origin.y + client.bottom - client.top};
         if (contains(clientscreen, point)) {
@@ -767,7 +766,7 @@ long defwindowproc(unsigned long window, unsigned int message, unsigned long wpa
             return HTNOWHERE;
         }
         return point.y < origin.y && (record->style & WS_CAPTION) == WS_CAPTION ? HTCAPTION
-                                                                               : HTBORDER;
+                                                                                : HTBORDER;
     }
     default:
         return 0;
@@ -801,8 +800,8 @@ long senddlgitemmessage(unsigned long dialog, int id, unsigned int message, unsi
 
 bool setwindowtext(unsigned long window, char const* text) {
     return iswindow(window) &&
-           sendmessage(window, WM_SETTEXT, 0, reinterpret_cast<long>(text != nullptr ? text : ""))
-               != 0;
+           sendmessage(window, WM_SETTEXT, 0,
+                       reinterpret_cast<long>(text != nullptr ? text : "")) != 0;
 }
 
 int getwindowtext(unsigned long window, char* dest, int room) {
@@ -825,9 +824,8 @@ bool showwindow(unsigned long window, int command) {
     }
     bool wasvisible = (record->style & WS_VISIBLE) != 0;
     bool show = command != SW_HIDE;
-    bool activate = command == SW_SHOWNORMAL || command == SW_SHOW ||
-                    command == SW_SHOWMAXIMIZED || command == SW_RESTORE ||
-                    command == SW_SHOWMINIMIZED;
+    bool activate = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED ||
+                    command == SW_RESTORE || command == SW_SHOWMINIMIZED;
     bool toplevel = record->parent == 0;
     if (show != wasvisible) {
         sendmessage(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
@@ -869,8 +867,8 @@ bool enablewindow(unsigned long window, bool enable) {
     return wasdisabled;
 }
 
-bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long y, long cx,
-                  long cy, unsigned int flags) {
+bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long y, long cx, long cy,
+                  unsigned int flags) {
     windowrecord* record = findwindow(window);
     if (record == nullptr) {
         return false;
@@ -883,8 +881,7 @@ bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long 
         pos.y = old.top;
         pos.flags |= SWP_NOMOVE;
     }
-    if ((flags & SWP_NOSIZE) != 0 ||
-        (cx == old.right - old.left && cy == old.bottom - old.top)) {
+    if ((flags & SWP_NOSIZE) != 0 || (cx == old.right - old.left && cy == old.bottom - old.top)) {
         pos.cx = old.right - old.left;
         pos.cy = old.bottom - old.top;
         pos.flags |= SWP_NOSIZE;

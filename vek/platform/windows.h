@@ -202,8 +202,8 @@ bool showwindow(unsigned long window, int command);
 bool enablewindow(unsigned long window, bool enable);
 // WM_WINDOWPOSCHANGING (whose answer may change the position), the change, then
 // WM_WINDOWPOSCHANGED; the areas left and entered are invalidated unless SWP_NOREDRAW.
-bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long y, long cx,
-                  long cy, unsigned int flags);
+bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long y, long cx, long cy,
+                  unsigned int flags);
 bool movewindow(unsigned long window, long x, long y, long width, long height, bool repaint);
 // The window's rectangle in screen coordinates.
 bool getwindowrect(unsigned long window, windowrect* rect);

@@ -67,8 +67,8 @@ TEST_F(windows, classesbelongtotheirmodule) {
 }
 
 TEST_F(windows, creationsendsitsmessagesinorder) {
-    unsigned long w = createwindow(0, "logger", "title", WS_POPUP | WS_VISIBLE, 10, 20, 30, 40,
-                                   0, 0, 0, 99);
+    unsigned long w =
+        createwindow(0, "logger", "title", WS_POPUP | WS_VISIBLE, 10, 20, 30, 40, 0, 0, 0, 99);
     ASSERT_NE(w, 0u);
     std::vector<unsigned int> order;
     for (loggedmessage const& m : messagelog()) {
@@ -236,8 +236,8 @@ TEST_F(windows, movingsendspositionmessages) {
             order.push_back(m.message);
         }
     }
-    EXPECT_EQ(order, (std::vector<unsigned int>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
-                                                WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(order, (std::vector<unsigned int>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE,
+                                                WM_MOVE}));
     windowrect rect;
     ASSERT_TRUE(getwindowrect(child, &rect));
     EXPECT_EQ(rect.left, 130);
@@ -362,8 +362,8 @@ TEST_F(windows, pointsfindthedeepestwindowthattakesthem) {
 }
 
 TEST_F(windows, paintinggoestothetoplevelpicture) {
-    unsigned long top = createwindow(0, "logger", "", WS_POPUP | WS_BORDER | WS_VISIBLE, 100,
-                                     100, 60, 40, 0, 0, 0, 0);
+    unsigned long top = createwindow(0, "logger", "", WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 100,
+                                     60, 40, 0, 0, 0, 0);
     unsigned long child = makewindow(10, 5, 20, 10, top, 1);
     vekutil::image const* picture = getpicture(child);
     ASSERT_NE(picture, nullptr);

@@ -151,10 +151,8 @@ unsigned long mousekeyflags();
 void takeinputstate(message const& msg);
 // Takes the first input event as the message it makes for the window system's state now;
 // events that reach no window are dropped.
-bool takeinput(message* msg, unsigned long window, unsigned int min, unsigned int max,
-               bool remove);
-bool messagematches(message const& msg, unsigned long window, unsigned int min,
-                    unsigned int max);
+bool takeinput(message* msg, unsigned long window, unsigned int min, unsigned int max, bool remove);
+bool messagematches(message const& msg, unsigned long window, unsigned int min, unsigned int max);
 // Limits a size to the tracking sizes of the window's WM_GETMINMAXINFO.
 void clamptracking(unsigned long window, long& cx, long& cy);
 
