@@ -210,7 +210,6 @@ TEST_F(drawtest, FrameTypes) {
 
 TEST_F(drawtest, PolygonEllipseAndArc) {
     canvas polygon(6, 6);
-    canvas plain(6, 6);
     {
         vekgui::draw d(window, polygon.dc());
         d.setpen(0, 1, redcolor, 0);
@@ -225,7 +224,6 @@ TEST_F(drawtest, PolygonEllipseAndArc) {
         vekgui::draw d(window, ellipse.dc());
         d.ellipse(vek::rectangle{0.5f, 0.0f, 10.0f, 10.9f});
     }
-    gdi::ellipse(plain.dc(), 0, 0, 10, 10);
     canvas direct(10, 10);
     gdi::ellipse(direct.dc(), 0, 0, 10, 10);
     EXPECT_EQ(ellipse.art(inks), direct.art(inks));

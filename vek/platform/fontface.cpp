@@ -41,14 +41,23 @@ struct library {
     }
 };
 
+// The faces are declared after the library, so they are done with before it is.
+struct fontstore {
+    library lib;
+    std::map<long, std::unique_ptr<fontface>> faces;
+};
+
+fontstore& store() {
+    static fontstore s;
+    return s;
+}
+
 library& freetype() {
-    static library lib;
-    return lib;
+    return store().lib;
 }
 
 std::map<long, std::unique_ptr<fontface>>& faces() {
-    static std::map<long, std::unique_ptr<fontface>> all;
-    return all;
+    return store().faces;
 }
 
 FT_Face openface() {
