@@ -5,6 +5,7 @@
 #include "vek/util/filesys.h"
 #include "vek/util/littleendian.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +26,26 @@ unsigned short truncatedrecord(chunk& c) {
     return 3;
 }
 
+// The sum of the bytes, eight at a time: each word's bytes are added pairwise into four 16-bit
+// lanes, which 128 words cannot overflow.
 std::uint32_t bytesum(unsigned char const* data, std::size_t size) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        sum += data[i];
+    constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffULL;
+    std::uint64_t total = 0;
+    while (size >= 8) {
+        std::size_t const words = std::min<std::size_t>(size / 8, 128);
+        std::uint64_t pairs = 0;
+        for (std::size_t i = 0; i < words; ++i, data += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data, 8);
+            pairs += (word & lanes) + ((word >> 8) & lanes);
+        }
+        total += (pairs & 0xffff) + (pairs >> 16 & 0xffff) + (pairs >> 32 & 0xffff) + (pairs >> 48);
+        size -= words * 8;
     }
-    return sum;
+    for (std::size_t i = 0; i < size; ++i) {
+        total += data[i];
+    }
+    return std::uint32_t(total);
 }
 
 } // namespace

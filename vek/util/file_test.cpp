@@ -92,6 +92,23 @@ TEST(memorystream, ChecksumWrapsModulo32Bits) {
     EXPECT_EQ(vekutil::le::get32(f.getmemptr() + 4), std::uint32_t(sum));
 }
 
+TEST(memorystream, ChecksumIsTheSumOfEveryDataByte) {
+    file f;
+    f.create(nullptr, effectmagic, 1);
+    std::uint32_t expected = 0;
+    unsigned seed = 12345;
+    for (std::uint32_t size = 0; size < 2100; size += 1 + size / 3) {
+        std::vector<unsigned char> bytes(size);
+        for (auto& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = (unsigned char)(seed >> 16);
+            expected += b;
+        }
+        ASSERT_EQ(f.writechunk(makechunk("DATA", bytes)), 0);
+        ASSERT_EQ(f.getchecksum(), expected) << size;
+    }
+}
+
 TEST(memorystream, ReadsBackWhatWasWritten) {
     std::vector<std::vector<unsigned char>> const payloads = {
         {}, {7}, std::vector<unsigned char>(1000, 0x5a), {}, {1, 2, 3, 4, 5}};
