@@ -9,13 +9,16 @@
 #include <new>
 #include <optional>
 
+#include "vek/util/file.h"
 #include "vek/util/littleendian.h"
+#include "vek/util/text.h"
 
 namespace vekutil {
 
 namespace {
 
 constexpr std::uint32_t headerbytes = 60;
+constexpr std::uint32_t imagefileid = chunkid("VEKI");
 constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
 
@@ -553,6 +556,38 @@ bool image::write(chunk& target) const {
     } else {
         std::memset(p + headerbytes, 0, bufbytes);
     }
+    return true;
+}
+
+bool image::writefile(char const* name) const {
+    // The chunk is made before the file is opened, so that a picture that cannot be stored
+    // never replaces the file already there.
+    chunk c;
+    if (!write(c)) {
+        return false;
+    }
+    file f;
+    f.create(text(name), imagefileid, 1);
+    if (f.geterror() != 0) {
+        return false;
+    }
+    bool const written = f.writechunk(c) == 0;
+    f.close();
+    return written && f.geterror() == 0;
+}
+
+bool image::readfile(char const* name) {
+    cleanup();
+    file f;
+    f.create(text(name), imagefileid, 0);
+    if (f.geterror() != 0) {
+        return false;
+    }
+    chunk c;
+    if (f.readchunk(c) != 0) {
+        return false;
+    }
+    read(c);
     return true;
 }
 

@@ -1,5 +1,9 @@
 // Tests of the image buffer: layout, addressing, field views, cropping, conversion and chunks.
 #include "vek/util/image.h"
+
+#include "tests/testsupport/tempfolder.h"
+#include "vek/util/chunk.h"
+#include "vek/util/file.h"
 #include "vek/util/littleendian.h"
 
 #include <gtest/gtest.h>
@@ -1246,6 +1250,134 @@ TEST(ImageChunk, AStoredFieldReadsBackAsAFrameInsideItsBuffer) {
         std::uint32_t const common = std::min(back.bufbytes, im.bufbytes);
         EXPECT_EQ(0, std::memcmp(back.buffer, im.buffer, common));
         EXPECT_EQ(viewbytes(back).size(), std::size_t(3) * 3 * im.height);
+    }
+}
+
+// --- Image files ---
+
+// Image files in a temporary folder reached as drive X.
+class imagefile : public vektest::tempfoldertest {
+  protected:
+    vektest::scopedenv drive{"VEK_DRIVE_X", temp.path().string()};
+
+    // A chunk stream of the given magic holding the given chunks.
+    void writestream(char const* name, std::uint32_t magic, std::vector<chunk> const& chunks) {
+        vekutil::file f;
+        f.create(vekutil::text(name), magic, 1);
+        ASSERT_EQ(f.geterror(), 0);
+        for (chunk const& c : chunks) {
+            ASSERT_EQ(f.writechunk(c), 0);
+        }
+        f.close();
+        ASSERT_EQ(f.geterror(), 0);
+    }
+    static chunk chunkof(image const& im) {
+        chunk c;
+        EXPECT_TRUE(im.write(c));
+        return c;
+    }
+};
+
+TEST_F(imagefile, WriteThenReadGivesTheSameImage) {
+    for (pixeltype const& t : pixeltypes) {
+        SCOPED_TRACE(t.name);
+        image im = makeimage(t, 1, 5, 4, 4);
+        fillpattern(im);
+        im.crop(1, 1, 0, 0);
+        im.aux[2] = 0xDEADBEEF;
+        im.auxfloat[1] = -0.75f;
+        im.byteoffset = 3;
+        ASSERT_TRUE(im.writefile("X:new:folders:picture.vki"));
+
+        std::string const stored = temp.readfile("new/folders/picture.vki");
+        ASSERT_EQ(stored.size(), 4u + 8 + 60 + im.bufbytes);
+        EXPECT_EQ(stored.substr(0, 8), "VEKIIMG1");
+
+        image back = filledimage();
+        ASSERT_TRUE(back.readfile("X:new:folders:picture.vki"));
+        for (auto field : {&image::type, &image::roworder, &image::rowalign, &image::pixelbytes}) {
+            EXPECT_EQ(back.*field, im.*field);
+        }
+        for (auto field : {&image::width, &image::height, &image::bufwidth, &image::bufheight,
+                           &image::xoffset, &image::yoffset, &image::rowbytes, &image::bufbytes}) {
+            EXPECT_EQ(back.*field, im.*field);
+        }
+        EXPECT_EQ(back.aux[2], 0xDEADBEEFu);
+        EXPECT_EQ(back.auxfloat[1], -0.75f);
+        EXPECT_EQ(back.byteoffset, 0u);
+        EXPECT_TRUE(back.ownsbuffer);
+        EXPECT_EQ(bytesof(back), bytesof(im));
+    }
+}
+
+TEST_F(imagefile, AnImageWithoutBufferIsStoredWithZeroPixels) {
+    image im;
+    im.type = 2;
+    im.rowalign = 1;
+    im.width = im.bufwidth = 2;
+    im.height = im.bufheight = 1;
+    im.calcbytes();
+    ASSERT_TRUE(im.writefile("X:empty.vki"));
+    image back;
+    ASSERT_TRUE(back.readfile("X:empty.vki"));
+    EXPECT_EQ(bytesof(back), std::vector<unsigned char>(6, 0));
+}
+
+TEST_F(imagefile, AnImageThatCannotBeStoredLeavesTheOldFile) {
+    image good = makeimage(pixeltypes[0], 2, 2, 2);
+    fillpattern(good);
+    ASSERT_TRUE(good.writefile("X:a.vki"));
+    std::string const before = temp.readfile("a.vki");
+    image huge;
+    huge.type = 18;
+    huge.bufbytes = 0xFFFFFFF0u; // no chunk of that size fits in 32 bits
+    EXPECT_FALSE(huge.writefile("X:a.vki"));
+    EXPECT_EQ(temp.readfile("a.vki"), before);
+}
+
+TEST_F(imagefile, WritingWhereNoFileCanBeMadeFails) {
+    image im = makeimage(pixeltypes[0], 2, 2, 2);
+    EXPECT_FALSE(im.writefile("Q:unmapped:a.vki"));
+    temp.writefile("blocker", "x");
+    EXPECT_FALSE(im.writefile("X:blocker:a.vki"));
+}
+
+TEST_F(imagefile, ReadFailuresLeaveTheImageEmpty) {
+    writestream("X:effect.vek", vekutil::chunkid("VEKE"), {chunkof(filledimage())});
+    writestream("X:magiconly.vki", vekutil::chunkid("VEKI"), {});
+    temp.writefile("cut.vki", std::string("VEKIIMG1\x40\0\0\0short", 17));
+    struct failing {
+        char const* name;
+        char const* why;
+    };
+    failing const cases[] = {
+        {"X:effect.vek", "an effect file"},    {"X:magiconly.vki", "no chunk"},
+        {"X:cut.vki", "a chunk cut short"},    {"X:missing.vki", "no file"},
+        {"Q:unmapped:a.vki", "no such drive"},
+    };
+    for (failing const& c : cases) {
+        SCOPED_TRACE(c.why);
+        image im = filledimage();
+        EXPECT_FALSE(im.readfile(c.name));
+        expectdefaults(im);
+    }
+}
+
+TEST_F(imagefile, AFirstChunkThatIsNoImageReadsAsAnEmptyImage) {
+    chunk other = chunkof(filledimage());
+    other.id = vekutil::chunkid("ENV1");
+    chunk cut;
+    cut.id = vekutil::chunkid("IMG1");
+    cut.size = 10;
+    cut.allocate();
+    std::memset(cut.data, 1, cut.size);
+    writestream("X:other.vki", vekutil::chunkid("VEKI"), {other, chunkof(filledimage())});
+    writestream("X:cut.vki", vekutil::chunkid("VEKI"), {cut});
+    for (char const* name : {"X:other.vki", "X:cut.vki"}) {
+        SCOPED_TRACE(name);
+        image im = filledimage();
+        EXPECT_TRUE(im.readfile(name));
+        expectdefaults(im);
     }
 }
 
