@@ -708,6 +708,44 @@ TEST_P(ImageConvert, SameSizeConvertsEveryPixel) {
     }
 }
 
+// Rows are converted several pixels at a time where the types allow it: every width up to a few
+// such groups, with a view that starts inside its rows, must give each pixel and touch nothing
+// beyond the view.
+TEST_P(ImageConvert, SameSizeRowsOfEveryWidth) {
+    auto const [from, to, fromorder, toorder] = GetParam();
+    auto colour = [](std::uint32_t x, std::uint32_t y) {
+        return rgba{int((x * 37 + y * 11 + 5) & 255), int((x * 101 + y * 3) & 255),
+                    int((200 + x * 13 + y * 59) & 255), int((x * 71 + y * 29 + 1) & 255)};
+    };
+    for (std::uint32_t width = 1; width <= 19; ++width) {
+        SCOPED_TRACE(width);
+        image src = makeimage(from, fromorder, width + 1, 3, 4);
+        image dst = makeimage(to, toorder, width + 2, 3, 4);
+        std::memset(dst.buffer, 0xEE, dst.bufbytes);
+        src.crop(1, 0, 0, 0);
+        src.width = width;
+        dst.xoffset = 1;
+        dst.width = width;
+        for (std::uint32_t y = 0; y < 3; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                setpixel(src, from, x, y, colour(x, y));
+            }
+        }
+        src.copyconvert(dst);
+        for (std::uint32_t y = 0; y < 3; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                ASSERT_EQ(getpixel(dst, to, x, y), expectedpixel(colour(x, y), from, to))
+                    << x << "," << y;
+            }
+            unsigned char const* row = dst.rowaddress(y);
+            for (int k = 1; k <= to.bytes; ++k) {
+                EXPECT_EQ(row[-k], 0xEE);
+                EXPECT_EQ(row[std::size_t(width) * to.bytes + k - 1], 0xEE);
+            }
+        }
+    }
+}
+
 TEST_P(ImageConvert, TwoToOneBoxAveragesWithTruncation) {
     auto const [from, to, fromorder, toorder] = GetParam();
     // 4 x 2 into 2 x 1: each destination pixel averages a 2 x 2 box.
@@ -899,6 +937,31 @@ TEST(ImageConvertGuards, ViewsOutsideTheirBuffersAreNotTouched) {
         badsrc.copyconvert(ok);
         for (std::uint32_t k = 0; k < ok.bufbytes; ++k) {
             EXPECT_EQ(ok.buffer[k], 0) << k;
+        }
+    }
+}
+
+// Views sharing one buffer are converted pixel after pixel, as a loop over the pixels reads and
+// writes them: a copy one pixel to the right repeats the first pixel.
+TEST(ImageConvertGuards, ViewsSharingABufferConvertPixelAfterPixel) {
+    for (pixeltype const& t : {pixeltypes[1], pixeltypes[3]}) {
+        SCOPED_TRACE(t.name);
+        image im = makeimage(t, 2, 10, 1);
+        fillpattern(im);
+        std::vector<unsigned char> const first(im.buffer, im.buffer + t.bytes);
+        image src;
+        src.copyref(im);
+        src.width = 9;
+        image dst;
+        dst.copyref(im);
+        dst.xoffset = 1;
+        dst.width = 9;
+        src.copyconvert(dst);
+        for (std::uint32_t x = 0; x < 10; ++x) {
+            EXPECT_EQ(
+                std::vector<unsigned char>(im.buffer + x * t.bytes, im.buffer + (x + 1) * t.bytes),
+                first)
+                << x;
         }
     }
 }
