@@ -74,6 +74,8 @@ file::~file() {
 void file::create(text const& name, unsigned long fileid, unsigned short mode) {
     close();
     m->mode = mode;
+    m->memsize = 0;
+    m->checksum = 0;
     if (mode == 0) {
         m->error = 2;
         m->handle = vek::platform::openread(filesys::tosystem(name).cstring());

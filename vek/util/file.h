@@ -40,6 +40,7 @@ class VEK_API file {
     // The block of a memory stream being written, or the read position of one being read;
     // null for disk streams and after close.
     unsigned char const* getmemptr() const;
+    // Memory streams only; 0 for disk streams.
     unsigned long getmemsize() const;
     unsigned long getchecksum() const;
     // Closes the stream; the block of a memory stream being written is released.
