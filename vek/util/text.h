@@ -5,8 +5,23 @@
 
 namespace vekutil {
 
+// A text owns one buffer of buffersize() bytes holding length() characters and a NUL. The
+// buffer never shrinks on assignment; when new content does not fit it is replaced by one of
+// exactly the size needed (copying another text takes that text's buffer size), so a text
+// built by appending is best given its room first with initsize.
+//
+// Composing operations (add, +=, the number formats, remove, replace, mid, left, right, read,
+// load, loadappend) build their result in a work area of 65,535 bytes per thread and take it
+// as a C string: their results hold at most 65,534 characters (longer ones are cut) and end at
+// the first embedded NUL.
+//
+// Out-of-range arguments are clamped, never read or written outside a buffer: a position
+// beyond the count stands for the count, a range is cut to the text, a negative start of find
+// is 0. Null C strings change nothing (compare gives 0, find -1, replace false). A failed
+// allocation leaves the text as it was. Numbers are formatted and parsed in the C locale;
+// long and unsigned long at their full width.
 class VEK_API text {
-public:
+  public:
     text();
     text(text const& other);
     text(char const* s);
@@ -34,7 +49,10 @@ public:
     char const* cstring() const; // never null
     char* getbuffer();
     void clear();
+    // Drops the content and allocates exactly n bytes (1 when n is 0).
     void initsize(unsigned long n);
+    // Count becomes n; the first min(n, count) characters are kept and every byte after them
+    // is NUL, so the text reads as a C string whatever a caller writes into getbuffer().
     void setlength(unsigned long n);
     char operator[](unsigned long pos) const; // 0 at or beyond the count
     char getchar(unsigned long pos) const;
@@ -44,6 +62,7 @@ public:
     // size() is count + 5, one more than write stores.
     unsigned long size();
     unsigned char* write(unsigned char* p);
+    // Returns p + 4 + the stored count; more than 65,534 stored characters are cut.
     unsigned char* read(unsigned char* p);
 
     void set(text const& other);
@@ -73,33 +92,48 @@ public:
     text const& operator+=(unsigned long value);
     text const& operator+=(float value);
 
+    // count characters from pos; 0, 0 is the whole text, pos at or beyond the count empty.
     text mid(unsigned long pos, unsigned long count) const;
     text left(unsigned long count) const;
     text right(unsigned long count) const;
 
-    long find(text const& needle, long start) const;
-    long find(char const* needle, long start) const;
-    long findreverse(text const& needle, long start) const;
-    long findreverse(char const* needle, long start) const;
+    // Position of the first match at or after start, or -1 (also for an empty text or needle).
+    long find(text const& needle, long start = 0) const;
+    long find(char const* needle, long start = 0) const;
+    // Position of the last match at or before start, or -1. A start of -1, or one above
+    // length - n - 1 (compared unsigned), searches from length - n - 1: a needle that occurs
+    // only at the very end is not found. Other negative starts find nothing when the needle is
+    // at least as long as the text.
+    long findreverse(text const& needle, long start = -1) const;
+    long findreverse(char const* needle, long start = -1) const;
 
+    // Inserts before pos (pos beyond the count appends); the buffer becomes exactly the size
+    // of the result.
     void insert(unsigned long pos, text const& s);
     void insert(unsigned long pos, char const* s);
+    // 0, 0 clears the text; a range reaching past the end is cut there.
     void remove(unsigned long pos, unsigned long count);
-    void remove(text const& needle);
+    void remove(text const& needle); // the first occurrence
     void remove(char const* needle);
-    bool replace(text const& oldtext, text const& newtext);
+    bool replace(text const& oldtext, text const& newtext); // the first occurrence
     bool replace(char const* oldtext, char const* newtext);
-    void lower(unsigned long start, unsigned long count);
-    void upper(unsigned long start, unsigned long count);
 
-    bool isalpha(unsigned long start, unsigned long count) const;
-    bool isalphanumeric(unsigned long start, unsigned long count) const;
-    bool isupper(unsigned long start, unsigned long count) const;
-    bool islower(unsigned long start, unsigned long count) const;
-    bool isinteger(unsigned long start, unsigned long count) const;
-    bool isfloat(unsigned long start, unsigned long count) const;
+    // Ranges of count characters from start; 0, 0 is the whole text, ranges are cut to it.
+    void lower(unsigned long start = 0, unsigned long count = 0);
+    void upper(unsigned long start = 0, unsigned long count = 0);
 
-    // 1 before, 2 equal, 3 after (0 when the comparison fails).
+    // True when every character of the range passes (true for an empty range). isinteger
+    // takes digits and '-' before the first digit; isfloat also one '.' anywhere.
+    bool isalpha(unsigned long start = 0, unsigned long count = 0) const;
+    bool isalphanumeric(unsigned long start = 0, unsigned long count = 0) const;
+    bool isupper(unsigned long start = 0, unsigned long count = 0) const;
+    bool islower(unsigned long start = 0, unsigned long count = 0) const;
+    bool isinteger(unsigned long start = 0, unsigned long count = 0) const;
+    bool isfloat(unsigned long start = 0, unsigned long count = 0) const;
+
+    // By the user locale's collation: 1 before, 2 equal, 3 after (0 when the comparison fails,
+    // as for a null C string). compare gives 2 only for identical bytes; comparenocase gives 2
+    // for texts that differ only in case.
     int compare(text const& other) const;
     int compare(char const* other) const;
     int comparenocase(text const& other) const;
@@ -113,19 +147,23 @@ public:
     bool operator>(text const& other) const;
     bool operator>(char const* other) const;
 
+    // The leading number as scanf reads it ("12abc" gives 12); 0 when the text does not begin
+    // with one (after white space).
     short getshort() const;
     unsigned short getushort() const;
     long getlong() const;
     unsigned long getulong() const;
     float getfloat() const;
+    // Characters after the '.' of the value printed by "%g" (0.125 gives 3, 1.5e-05 gives 5).
     static unsigned long getprecision(float value);
 
     // Localised string resource of a module: id + getlocaleadd() first, then id itself.
-    // The text keeps its content when neither yields characters.
+    // The text keeps its content when neither yields characters. The offset is added in 32
+    // bits; a localised id beyond 65535 names no string.
     void load(unsigned long module, unsigned long id);
     void loadappend(unsigned long module, unsigned long id);
 
-private:
+  private:
     struct record;
     record* m;
 
