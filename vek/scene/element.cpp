@@ -347,7 +347,7 @@ unsigned long element::readhead(unsigned char* data, unsigned long size) {
     head& h = m->head;
     h = head{};
     if (data == nullptr) {
-        return 0;
+        return size;
     }
     if (size >= 2) {
         h.name = vekutil::le::get16(data);

@@ -108,7 +108,8 @@ class VEK_API element {
     // Replaces the head from the start of a payload of size bytes and returns the offset of
     // the class payload that follows it, at most size. Fields that lie wholly inside the
     // payload are taken; the rest keep their defaults, and a text name whose stored length
-    // runs past the payload is left empty. Nothing outside the payload is read.
+    // runs past the payload is left empty. Nothing outside the payload is read, and without a
+    // block (data null) only the defaults are set and size is returned.
     unsigned long readhead(unsigned char* data, unsigned long size);
 
   private:

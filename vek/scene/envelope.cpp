@@ -54,38 +54,49 @@ basis hermite(float t) {
     return h;
 }
 
-// One segment from k0 to k1 with the keys around it, null at the ends of the key list.
+// The neighbour of a segment that shapes the tangent at one of its ends: its values and
+// the segment length's share of the span of time the tangent covers. With no count the
+// tangent takes its end form.
+struct neighbour {
+    float const* values = nullptr;
+    unsigned short count = 0;
+    float adj = 0.0f;
+};
+
+neighbour tangentneighbour(envkey const* k, float length, float span) {
+    neighbour n;
+    if (k != nullptr && span != 0.0f) {
+        n.values = k->getvalues();
+        n.count = k->getvaluecount();
+        n.adj = length / span;
+    }
+    return n;
+}
+
+// One segment of the curve, from the values p0 to the values p1.
 struct segment {
-    envkey const* kp;
-    envkey const& k0;
-    envkey const& k1;
-    envkey const* kn;
+    float const* p0;
+    float const* p1;
+    neighbour before;
+    neighbour after;
 };
 
 // The spline's value j within segment s, for the basis of the position in it.
 float splinevalue(segment const& s, unsigned short j, basis const& h, weights const& w) {
-    float const t0 = s.k0.gettime();
-    float const t1 = s.k1.gettime();
-    float const length = t1 - t0;
-    float const p0 = s.k0.getvalue(j);
-    float const p1 = s.k1.getvalue(j);
+    float const p0 = s.p0[j];
+    float const p1 = s.p1[j];
     float const d = p1 - p0;
-
-    float dd0 = 0.5f * (w.a0 + w.b0) * d;
-    if (t0 != 0.0f && s.kp != nullptr && j < s.kp->getvaluecount()) {
-        float const span = t1 - s.kp->gettime();
-        if (span != 0.0f) {
-            float const adj0 = length / span;
-            dd0 = adj0 * (w.a0 * (p0 - s.kp->getvalue(j)) + w.b0 * d);
-        }
+    float dd0;
+    if (j < s.before.count) {
+        dd0 = s.before.adj * (w.a0 * (p0 - s.before.values[j]) + w.b0 * d);
+    } else {
+        dd0 = 0.5f * (w.a0 + w.b0) * d;
     }
-    float ds1 = 0.5f * (w.a1 + w.b1) * d;
-    if (t1 != 1.0f && s.kn != nullptr && j < s.kn->getvaluecount()) {
-        float const span = s.kn->gettime() - t0;
-        if (span != 0.0f) {
-            float const adj1 = length / span;
-            ds1 = adj1 * (w.a1 * d + w.b1 * (s.kn->getvalue(j) - p1));
-        }
+    float ds1;
+    if (j < s.after.count) {
+        ds1 = s.after.adj * (w.a1 * d + w.b1 * (s.after.values[j] - p1));
+    } else {
+        ds1 = 0.5f * (w.a1 + w.b1) * d;
     }
     return p0 * h.h1 + p1 * h.h2 + dd0 * h.h3 + ds1 * h.h4;
 }
@@ -207,7 +218,8 @@ unsigned long envelope::insertkey(envkey const& k) {
     }
     auto const later = std::find_if(
         keys.begin(), keys.end(), [&k](envkey const& key) { return key.gettime() > k.gettime(); });
-    return static_cast<unsigned long>(keys.insert(later, k) - keys.begin());
+    auto const placed = keys.insert(later, k);
+    return static_cast<unsigned long>(placed - keys.begin());
 }
 
 void envelope::deletekey(float time) {
@@ -237,20 +249,26 @@ void envelope::calculate(float time, float* out) const {
     while (i < last && !(time <= keys[i + 1].gettime())) {
         ++i;
     }
-    segment const s{i > 0 ? &keys[i - 1] : nullptr, keys[i], keys[i + 1],
-                    i < last ? &keys[i + 2] : nullptr};
-    float const t0 = s.k0.gettime();
-    float const t1 = s.k1.gettime();
+    envkey const& k0 = keys[i];
+    envkey const& k1 = keys[i + 1];
+    float const t0 = k0.gettime();
+    float const t1 = k1.gettime();
     float const length = t1 - t0;
     float t = time < t0 ? 0.0f : 1.0f;
     if (length != 0.0f) {
         t = (time - t0) / length;
     }
-    unsigned short const count = std::min(s.k0.getvaluecount(), s.k1.getvaluecount());
-    switch (s.k1.gettype()) {
+    unsigned short const count = std::min(k0.getvaluecount(), k1.getvaluecount());
+    float const* p0 = k0.getvalues();
+    float const* p1 = k1.getvalues();
+    switch (k1.gettype()) {
     case 0: {
+        envkey const* kp = i > 0 && t0 != 0.0f ? &keys[i - 1] : nullptr;
+        envkey const* kn = i < last && t1 != 1.0f ? &keys[i + 2] : nullptr;
+        segment const s{p0, p1, tangentneighbour(kp, length, kp ? t1 - kp->gettime() : 0.0f),
+                        tangentneighbour(kn, length, kn ? kn->gettime() - t0 : 0.0f)};
         basis const h = hermite(t);
-        weights const w = segmentweights(*s.k0.getspline(), *s.k1.getspline());
+        weights const w = segmentweights(*k0.getspline(), *k1.getspline());
         for (unsigned short j = 0; j < count; ++j) {
             out[j] = splinevalue(s, j, h, w);
         }
@@ -258,15 +276,12 @@ void envelope::calculate(float time, float* out) const {
     }
     case 1:
         for (unsigned short j = 0; j < count; ++j) {
-            float const p0 = s.k0.getvalue(j);
-            out[j] = p0 + t * (s.k1.getvalue(j) - p0);
+            out[j] = p0[j] + t * (p1[j] - p0[j]);
         }
         break;
-    case 2: {
-        envkey const& held = near(time, t1) ? s.k1 : s.k0;
-        std::copy_n(held.getvalues(), count, out);
+    case 2:
+        std::copy_n(near(time, t1) ? p1 : p0, count, out);
         break;
-    }
     default:
         break;
     }
