@@ -224,7 +224,9 @@ std::vector<channelcase> const channeltable = {
      {0.75f},
      {0.75f},
      [](surface const& s) {
-         return std::vector<float>{const_cast<surface&>(s).getcolor()->alpha};
+         color c;
+         s.getcolor(c);
+         return std::vector<float>{c.alpha};
      }},
 };
 
