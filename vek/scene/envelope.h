@@ -36,8 +36,9 @@ class VEK_API envelope : public element {
     // last keys there. Returns true.
     bool beginsequence(render* r) override;
     // Pushes the curve at the render's percent into the attribute channel of the modify
-    // target. Positions of the ten-value buffer that the keys do not fill are pushed as 0.0.
-    // Returns true.
+    // target, through its two-argument set. Positions of the ten-value buffer that the keys
+    // do not fill are pushed as 0.0. Without a render or a target nothing is pushed. Returns
+    // true.
     bool beginframe(render* r) override;
 
     // Equal when the element parts, the attributes and all keys are equal.
