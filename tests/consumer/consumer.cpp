@@ -10,6 +10,11 @@ int main() {
     if (block.data == nullptr) {
         return 1;
     }
+    vekutil::text name("consumer");
+    name += 42L;
+    if (name != "consumer42") {
+        return 1;
+    }
     std::puts("ok");
     return 0;
 }

@@ -55,7 +55,7 @@ struct codepage {
 
 // The collators of the user's locale: case-sensitive and case-blind.
 struct collation {
-    std::string locale;
+    std::string locale; // the POSIX name it was opened for
     bool opened = false;
     UCollator* cased = nullptr;
     UCollator* caseblind = nullptr;
@@ -88,7 +88,7 @@ struct services {
 
 thread_local services state;
 
-std::string codepagename() {
+char const* codepagename() {
     char const* const name = std::getenv("VEK_CODEPAGE");
     return name != nullptr && name[0] != '\0' ? name : defaultcodepage;
 }
@@ -154,7 +154,7 @@ void buildtables(codepage& page) {
 }
 
 codepage& currentcodepage() {
-    std::string const name = codepagename();
+    char const* const name = codepagename();
     codepage& page = state.page;
     if (state.built && page.requested == name) {
         return page;
@@ -162,7 +162,7 @@ codepage& currentcodepage() {
     page.close();
     page.requested = name;
     UErrorCode error = U_ZERO_ERROR;
-    page.converter = ucnv_open(name.c_str(), &error);
+    page.converter = ucnv_open(name, &error);
     if (U_FAILURE(error)) {
         error = U_ZERO_ERROR;
         page.converter = ucnv_open(defaultcodepage, &error);
@@ -184,18 +184,22 @@ codepage& currentcodepage() {
     return page;
 }
 
-// The POSIX locale name of collation ("de_DE.UTF-8") as an ICU locale id; "" is the root.
-std::string userlocale() {
+// The POSIX locale of collation as its variable holds it ("de_DE.UTF-8"), or "".
+char const* userlocalevalue() {
     for (char const* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
         char const* const value = std::getenv(variable);
-        if (value == nullptr || value[0] == '\0') {
-            continue;
+        if (value != nullptr && value[0] != '\0') {
+            return value;
         }
-        std::string name(value);
-        name = name.substr(0, name.find_first_of(".@"));
-        return name == "C" || name == "POSIX" ? std::string() : name;
     }
-    return std::string();
+    return "";
+}
+
+// The ICU locale id of a POSIX locale name; "" is the root.
+std::string iculocale(char const* posixname) {
+    std::string name(posixname);
+    name = name.substr(0, name.find_first_of(".@"));
+    return name == "C" || name == "POSIX" ? std::string() : name;
 }
 
 UCollator* opencollator(std::string const& locale, UColAttributeValue strength) {
@@ -215,11 +219,12 @@ UCollator* opencollator(std::string const& locale, UColAttributeValue strength) 
 }
 
 UCollator* currentcollator(bool ignorecase) {
-    std::string const locale = userlocale();
+    char const* const value = userlocalevalue();
     collation& order = state.order;
-    if (!order.opened || order.locale != locale) {
+    if (!order.opened || order.locale != value) {
         order.close();
-        order.locale = locale;
+        order.locale = value;
+        std::string const locale = iculocale(value);
         order.cased = opencollator(locale, UCOL_TERTIARY);
         order.caseblind = opencollator(locale, UCOL_SECONDARY);
         order.opened = true;
