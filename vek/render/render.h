@@ -15,6 +15,9 @@ class VEK_API render {
     // Evaluation position of the current frame within the effect, 0.0 to 1.0.
     float getpercent() const;
     void setpercent(float percent);
+    // Frame aspect (width to height) from which cameras compute their frustum; 0.0 at first.
+    float getaspect() const;
+    void setaspect(float aspect);
 
   private:
     struct record;
