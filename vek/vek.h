@@ -2,11 +2,18 @@
 #pragma once
 
 #include "vek/api.h"
+#include "vek/render/effectorg.h"
+#include "vek/render/host.h"
+#include "vek/render/plugin.h"
+#include "vek/render/pluginorg.h"
 #include "vek/render/render.h"
+#include "vek/scene/effect.h"
 #include "vek/scene/element.h"
 #include "vek/scene/envelope.h"
 #include "vek/scene/envkey.h"
 #include "vek/scene/head.h"
+#include "vek/scene/media.h"
+#include "vek/scene/object.h"
 #include "vek/scene/time.h"
 #include "vek/scene/types.h"
 #include "vek/util/chunk.h"
