@@ -21,7 +21,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vekConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/vekConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/vekConfig.cmake ${PROJECT_BINARY_DIR}/vekConfigVersion.cmake
-        DESTINATION ${VEK_CMAKE_DIR})
+        ${PROJECT_SOURCE_DIR}/cmake/VekResources.cmake DESTINATION ${VEK_CMAKE_DIR})
 
 if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(VEK_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")

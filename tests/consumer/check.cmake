@@ -25,6 +25,11 @@ run(${CMAKE_COMMAND} -S ${VEK_CONSUMER_SOURCE} -B ${VEK_WORK_DIR}/cmake-build -G
     -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${extra_flags}")
 run(${CMAKE_COMMAND} --build ${VEK_WORK_DIR}/cmake-build)
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${VEK_WORK_DIR}/cmake-build/consumer)
+file(GLOB plugin_module ${VEK_WORK_DIR}/cmake-build/*consumer_plugin.so)
+execute_process(COMMAND nm -D --defined-only ${plugin_module} OUTPUT_VARIABLE plugin_symbols)
+if(NOT plugin_symbols MATCHES "vek_resource_script_size")
+  message(FATAL_ERROR "the outside plug-in does not export its resource script")
+endif()
 
 file(GLOB_RECURSE pc_file ${prefix}/*/vek.pc)
 get_filename_component(pc_dir "${pc_file}" DIRECTORY)

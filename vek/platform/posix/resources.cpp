@@ -1,13 +1,96 @@
-// Modules and their embedded resources on POSIX systems.
+// String resources on POSIX systems: the resource script that the build embedded in a module,
+// found through its exported symbols and parsed once per module.
 #include "vek/platform/resources.h"
+
+#include "vek/platform/module.h"
+#include "vek/platform/posix/resourcecache.h"
+#include "vek/platform/resourcescript.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace vek::platform {
 
-unsigned long loadstring(unsigned long, unsigned long, char* dest, unsigned long room) {
-    if (room > 0) {
-        dest[0] = '\0';
+namespace {
+
+// The symbols that the build's embedding step defines in a module (cmake/VekResources.cmake).
+constexpr char const scriptsymbol[] = "vek_resource_script";
+constexpr char const sizesymbol[] = "vek_resource_script_size";
+
+constexpr unsigned long largeststringid = 0xFFFF;
+
+struct scriptcache {
+    std::mutex lock;
+    std::unordered_map<unsigned long, std::shared_ptr<resourcescript const>> scripts;
+};
+
+scriptcache& cache() {
+    static scriptcache instance;
+    return instance;
+}
+
+std::shared_ptr<resourcescript const> parsemodule(unsigned long module) {
+    auto const* bytes = static_cast<char const*>(finddata(module, scriptsymbol));
+    auto const* size = static_cast<unsigned long const*>(finddata(module, sizesymbol));
+    if (bytes == nullptr || size == nullptr) {
+        return nullptr;
     }
-    return 0;
+    return std::make_shared<resourcescript const>(std::string_view(bytes, *size));
+}
+
+// A module without a script is looked up again next time: it costs two symbol lookups, and
+// no entry can outlive its module unnoticed.
+std::shared_ptr<resourcescript const> scriptof(unsigned long module) {
+    scriptcache& store = cache();
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        auto found = store.scripts.find(module);
+        if (found != store.scripts.end()) {
+            return found->second;
+        }
+    }
+    // Parsed outside the lock: the module layer takes its own lock, and calls back into this
+    // cache with it released.
+    std::shared_ptr<resourcescript const> script = parsemodule(module);
+    if (script != nullptr) {
+        std::lock_guard<std::mutex> guard(store.lock);
+        store.scripts.try_emplace(module, script);
+    }
+    return script;
+}
+
+} // namespace
+
+unsigned long loadstring(unsigned long module, unsigned long id, char* dest, unsigned long room) {
+    if (dest == nullptr || room == 0) {
+        return 0;
+    }
+    dest[0] = '\0';
+    if (module == 0 || id > largeststringid) {
+        return 0;
+    }
+    try {
+        std::shared_ptr<resourcescript const> script = scriptof(module);
+        std::string const* found = script != nullptr ? script->findstring(id) : nullptr;
+        if (found == nullptr) {
+            return 0;
+        }
+        unsigned long count = found->size() < room - 1 ? found->size() : room - 1;
+        std::memcpy(dest, found->data(), count);
+        dest[count] = '\0';
+        return count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void forgetresources(unsigned long module) {
+    scriptcache& store = cache();
+    std::lock_guard<std::mutex> guard(store.lock);
+    store.scripts.erase(module);
 }
 
 } // namespace vek::platform

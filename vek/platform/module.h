@@ -1,0 +1,33 @@
+// Platform layer: modules (shared objects) of the program, their entry points and exported data.
+#pragma once
+
+namespace vek::platform {
+
+// An entry point of a module; callers convert it to the function type they expect.
+using entrypoint = void (*)();
+
+// Loads the module file at `path` (a native path). Returns its module handle, never 0, or 0
+// when it cannot be loaded. Each successful load is balanced by one freemodule.
+unsigned long loadmodule(char const* path);
+
+// Releases one load of `module`. The last release unloads it and forgets what the platform
+// layer cached for it (its string table). Handles that this layer did not hand out, 0 and the
+// main program's handle are ignored.
+void freemodule(unsigned long module);
+
+// The main program's own module handle; it stays valid for the life of the process.
+unsigned long mainmodule();
+
+// The entry point `name` that `module` itself defines, or null. Symbols that the module only
+// reaches through the libraries it depends on are not its entry points. A handle that is not
+// a loaded module gives null.
+entrypoint findentry(unsigned long module, char const* name);
+
+// The data object `name` that `module` itself exports, or null, under the rules of findentry.
+void const* finddata(unsigned long module, char const* name);
+
+// True when `extension` (without its dot) marks a module file: "DLL", and the platform's own
+// "so", both without regard to case.
+bool ismoduleextension(char const* extension);
+
+} // namespace vek::platform
