@@ -4,6 +4,7 @@
 namespace vek {
 
 struct render::record {
+    float aspect = 0.0f;
     float percent = 0.0f;
 };
 
@@ -19,6 +20,14 @@ float render::getpercent() const {
 
 void render::setpercent(float percent) {
     m->percent = percent;
+}
+
+float render::getaspect() const {
+    return m->aspect;
+}
+
+void render::setaspect(float aspect) {
+    m->aspect = aspect;
 }
 
 } // namespace vek

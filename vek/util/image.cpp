@@ -3,19 +3,25 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
+#include "vek/platform/pixelrows.h"
+#include "vek/util/file.h"
 #include "vek/util/littleendian.h"
+#include "vek/util/text.h"
 
 namespace vekutil {
 
 namespace {
 
 constexpr std::uint32_t headerbytes = 60;
+constexpr std::uint32_t imagefileid = chunkid("VEKI");
 constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
 
@@ -173,6 +179,53 @@ struct conversion {
     }
 };
 
+// Conversions that only move bytes, done a row at a time: a copy between images of one type,
+// and adding or dropping the alpha byte behind three colour bytes that keep their places.
+enum class rowmove { none, copy, addalpha, dropalpha };
+
+bool overlap(image const& a, image const& b) {
+    return a.buffer < b.buffer + b.bufbytes && b.buffer < a.buffer + a.bufbytes;
+}
+
+// Pixels of a source and a destination that share bytes are converted one after the other, so
+// such pairs keep the pixel loop.
+rowmove rowmovefor(image const& from, image const& to, pixellayout f, pixellayout t) {
+    if (from.pixelbytes != f.bytes || to.pixelbytes != t.bytes || overlap(from, to)) {
+        return rowmove::none;
+    }
+    if (from.type == to.type) {
+        return rowmove::copy;
+    }
+    bool const samecolours = f.red == t.red && f.green == t.green && f.blue == t.blue;
+    if (samecolours && f.bytes == 3 && t.alpha == 3) {
+        return rowmove::addalpha;
+    }
+    if (samecolours && t.bytes == 3 && f.alpha == 3) {
+        return rowmove::dropalpha;
+    }
+    return rowmove::none;
+}
+
+void moverows(image const& from, image& to, rowmove move) {
+    for (std::uint32_t y = 0; y < from.height; ++y) {
+        unsigned char const* s = from.rowaddress(y);
+        unsigned char* d = to.rowaddress(y);
+        switch (move) {
+        case rowmove::copy:
+            std::memcpy(d, s, std::size_t(from.width) * from.pixelbytes);
+            break;
+        case rowmove::addalpha:
+            vek::platform::addalpharow(s, d, from.width);
+            break;
+        case rowmove::dropalpha:
+            vek::platform::dropalpharow(s, d, from.width);
+            break;
+        case rowmove::none:
+            break;
+        }
+    }
+}
+
 void convertsamesize(image const& from, image& to, conversion const& c) {
     for (std::uint32_t y = 0; y < from.height; ++y) {
         unsigned char const* s = from.rowaddress(y);
@@ -201,17 +254,31 @@ boxspan spanat(std::uint32_t k, double scale, std::uint32_t sourcesize) {
     return {first, last};
 }
 
+// The byte distance from one row of the view to the row below it.
+std::ptrdiff_t rowstep(image const& im) {
+    return im.roworder == 2 ? std::ptrdiff_t(im.rowbytes) : -std::ptrdiff_t(im.rowbytes);
+}
+
 void convertbox(image const& from, image& to, conversion const& c) {
     double const sx = double(from.width) / double(to.width);
     double const sy = double(from.height) / double(to.height);
+    // Every destination row uses the same column spans; they are worked out once when there is
+    // room to keep them.
+    std::unique_ptr<boxspan[]> const spans(new (std::nothrow) boxspan[to.width]);
+    for (std::uint32_t j = 0; spans && j < to.width; ++j) {
+        spans[j] = spanat(j, sx, from.width);
+    }
+    std::ptrdiff_t const step = rowstep(from);
     for (std::uint32_t i = 0; i < to.height; ++i) {
         boxspan const rows = spanat(i, sy, from.height);
+        unsigned char const* const firstrow = from.rowaddress(rows.first);
         unsigned char* d = to.rowaddress(i);
         for (std::uint32_t j = 0; j < to.width; ++j) {
-            boxspan const columns = spanat(j, sx, from.width);
+            boxspan const columns = spans ? spans[j] : spanat(j, sx, from.width);
             std::uint64_t r = 0, g = 0, b = 0, a = 0;
-            for (std::uint64_t y = rows.first; y < rows.last; ++y) {
-                unsigned char const* s = from.rowaddress(y) + columns.first * from.pixelbytes;
+            unsigned char const* const first = firstrow + columns.first * from.pixelbytes;
+            for (std::uint64_t y = 0; y < rows.last - rows.first; ++y) {
+                unsigned char const* s = first + std::ptrdiff_t(y) * step;
                 for (std::uint64_t x = columns.first; x < columns.last; ++x) {
                     r += s[c.red];
                     g += s[c.green];
@@ -464,7 +531,10 @@ void image::copyconvert(image& destination) const {
         return;
     }
     conversion const c(*from, *to, type == 32, destination.type == 32);
-    if (width == destination.width && height == destination.height) {
+    rowmove const move = rowmovefor(*this, destination, *from, *to);
+    if (width == destination.width && height == destination.height && move != rowmove::none) {
+        moverows(*this, destination, move);
+    } else if (width == destination.width && height == destination.height) {
         convertsamesize(*this, destination, c);
     } else {
         convertbox(*this, destination, c);
@@ -553,6 +623,38 @@ bool image::write(chunk& target) const {
     } else {
         std::memset(p + headerbytes, 0, bufbytes);
     }
+    return true;
+}
+
+bool image::writefile(char const* name) const {
+    // The chunk is made before the file is opened, so that a picture that cannot be stored
+    // never replaces the file already there.
+    chunk c;
+    if (!write(c)) {
+        return false;
+    }
+    file f;
+    f.create(text(name), imagefileid, 1);
+    if (f.geterror() != 0) {
+        return false;
+    }
+    bool const written = f.writechunk(c) == 0;
+    f.close();
+    return written && f.geterror() == 0;
+}
+
+bool image::readfile(char const* name) {
+    cleanup();
+    file f;
+    f.create(text(name), imagefileid, 0);
+    if (f.geterror() != 0) {
+        return false;
+    }
+    chunk c;
+    if (f.readchunk(c) != 0) {
+        return false;
+    }
+    read(c);
     return true;
 }
 
