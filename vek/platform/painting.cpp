@@ -2,7 +2,9 @@
 // of the top-level windows, and the system colours.
 #include "vek/platform/windows.h"
 
+#include "vek/platform/devicecontext.h"
 #include "vek/platform/winapi.h"
+#include "vek/platform/windowsurface.h"
 #include "vek/platform/windowsystem.h"
 #include "vek/util/image.h"
 
@@ -15,7 +17,6 @@ namespace {
 constexpr long largestpicture = 8192;
 constexpr unsigned char bgratype = 18;
 constexpr unsigned char topdown = 2;
-constexpr unsigned long firstsurface = 0x20000;
 
 bool isempty(windowrect const& r) {
     return r.right <= r.left || r.bottom <= r.top;
@@ -118,7 +119,8 @@ unsigned long makesurface(unsigned long window, windowrect const& area) {
     if (record == nullptr || root == nullptr) {
         return 0;
     }
-    auto surface = std::make_unique<devicesurface>();
+    auto made = std::make_unique<paintcontext>();
+    devicesurface* surface = &made->surface;
     surface->picture = root->picture.get();
     surface->window = window;
     windowpoint origin = clientorigin(*record);
@@ -135,12 +137,13 @@ unsigned long makesurface(unsigned long window, windowrect const& area) {
         bounds = {0, 0, static_cast<long>(picture->width), static_cast<long>(picture->height)};
     }
     surface->clip = intersect(clip, bounds);
-    windowsystemstate& state = windowstate();
-    do {
-        ++state.nextsurface;
-    } while (state.nextsurface < firstsurface || state.surfaces.count(state.nextsurface) != 0);
-    state.surfaces.emplace(state.nextsurface, std::move(surface));
-    return state.nextsurface;
+    gdi::rect gdiclip{surface->clip.left, surface->clip.top, surface->clip.right,
+                      surface->clip.bottom};
+    made->context = std::make_unique<devicecontext>(surface->picture, surface->origin.x,
+                                                    surface->origin.y, gdiclip);
+    unsigned long dc = made->context->gethandle();
+    windowstate().surfaces.emplace(dc, std::move(made));
+    return dc;
 }
 
 bool releasesurface(unsigned long dc) {
@@ -149,10 +152,10 @@ bool releasesurface(unsigned long dc) {
     if (found == state.surfaces.end()) {
         return false;
     }
-    std::unique_ptr<devicesurface> surface = std::move(found->second);
+    std::unique_ptr<paintcontext> made = std::move(found->second);
     state.surfaces.erase(found);
-    if (surface->freestate != nullptr && surface->state != nullptr) {
-        surface->freestate(surface->state);
+    if (made->surface.freestate != nullptr && made->surface.state != nullptr) {
+        made->surface.freestate(made->surface.state);
     }
     return true;
 }
@@ -185,8 +188,8 @@ void sizepicture(windowrecord& record) {
 
 void dropsurfaces(unsigned long window) {
     std::vector<unsigned long> handles;
-    for (auto const& [dc, surface] : windowstate().surfaces) {
-        if (surface->window == window) {
+    for (auto const& [dc, made] : windowstate().surfaces) {
+        if (made->surface.window == window) {
             handles.push_back(dc);
         }
     }
@@ -320,7 +323,7 @@ int releasedc(unsigned long, unsigned long dc) {
 devicesurface* surfaceof(unsigned long dc) {
     windowsystemstate& state = windowstate();
     auto found = state.surfaces.find(dc);
-    return found == state.surfaces.end() ? nullptr : found->second.get();
+    return found == state.surfaces.end() ? nullptr : &found->second->surface;
 }
 
 vekutil::image const* getpicture(unsigned long window) {
@@ -341,6 +344,25 @@ unsigned long getsyscolor(int index) {
     }
     unsigned long rgb = colours[index];
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+void installwindowsurfaces() {
+    static windowsurfaceservices const services{
+        [](unsigned long window) -> gdi::handle { return getdc(window); },
+        [](unsigned long window, gdi::handle dc) {
+            devicesurface* surface = surfaceof(dc);
+            return surface != nullptr && surface->window == window && releasedc(window, dc) != 0;
+        },
+        [](unsigned long window, gdi::rect& r) {
+            windowrect client;
+            if (!getclientrect(window, &client)) {
+                return false;
+            }
+            r = {client.left, client.top, client.right, client.bottom};
+            return true;
+        },
+    };
+    setwindowsurfaceservices(&services);
 }
 
 } // namespace vek::platform

@@ -286,6 +286,7 @@ windowsystemstate& windowstate() {
         holder = std::make_unique<windowsystemstate>();
         holder->nexthandle = firsthandle - handlestep;
         registersystemclasses(*holder);
+        installwindowsurfaces();
     }
     return *holder;
 }

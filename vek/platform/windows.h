@@ -111,8 +111,11 @@ struct paintinfo {
     windowrect paint;
 };
 
-// The target behind a device context handle. Every top-level window owns a picture (BGRA,
-// type 18, rows from the top, of the window's size up to 8192 x 8192) into which it and all
+// The target behind a device context handle. The handle is that of a device context of
+// vek/platform/devicecontext.h made from this record, so the drawing functions of
+// vek/platform/gdiapi.h paint with it; the window system installs itself as the window
+// services of vek/platform/windowsurface.h when it starts. Every top-level window owns a picture
+// (BGRA, type 18, rows from the top, of the window's size up to 8192 x 8192) into which it and all
 // its descendants paint. `origin` is where the window's client point (0, 0) lies in the
 // picture; `clip` is the area, in picture coordinates and inside the picture, that painting
 // may touch: the client area of the window and of each ancestor, and for beginpaint the

@@ -3,8 +3,10 @@
 #include "vek/platform/windows.h"
 
 #include "tests/testsupport/windowlog.h"
+#include "vek/platform/gdiapi.h"
 #include "vek/platform/input.h"
 #include "vek/platform/winapi.h"
+#include "vek/platform/windowsurface.h"
 #include "vek/util/image.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +421,29 @@ TEST_F(windows, paintinggoestothetoplevelpicture) {
     invalidaterect(top, nullptr, true);
     vektest::pump();
     EXPECT_TRUE(logged({WM_PAINT}).empty()) << "hidden windows do not paint";
+}
+
+TEST_F(windows, devicecontextspaintintothewindowsplaceinthepicture) {
+    unsigned long top = makewindow(0, 0, 40, 30);
+    unsigned long child = makewindow(10, 8, 12, 6, top, 1);
+    vektest::pump();
+    vekutil::image const* picture = getpicture(top);
+    unsigned long dc = getwindowsurfacedc(child);
+    ASSERT_NE(dc, 0u) << "the window system answers painting's questions";
+    ASSERT_EQ(surfaceof(dc)->window, child);
+    EXPECT_EQ(gdi::setpixel(dc, 0, 0, gdi::rgb(1, 2, 3)), gdi::rgb(1, 2, 3));
+    gdi::setpixel(dc, 12, 0, gdi::rgb(9, 9, 9));
+    unsigned char const* pixel = picture->pixaddress(10, 8);
+    EXPECT_EQ(pixel[0], 3);
+    EXPECT_EQ(pixel[1], 2);
+    EXPECT_EQ(pixel[2], 1);
+    EXPECT_NE(picture->pixaddress(22, 8)[0], 9) << "clipped to the child's client area";
+    gdi::rect client;
+    EXPECT_TRUE(getwindowclientrect(child, client));
+    EXPECT_EQ(client.right, 12);
+    EXPECT_FALSE(releasewindowsurfacedc(top, dc)) << "not the top window's context";
+    EXPECT_TRUE(releasewindowsurfacedc(child, dc));
+    EXPECT_EQ(getwindowsurfacedc(0xBAD), 0u);
 }
 
 int freedstates = 0;

@@ -5,6 +5,8 @@
 
 #include "vek/platform/windows.h"
 
+#include "vek/platform/devicecontext.h"
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -85,6 +87,12 @@ struct clickrecord {
     bool valid = false;
 };
 
+// A device context handed out by beginpaint or getdc, with what it was made from.
+struct paintcontext {
+    devicesurface surface;
+    std::unique_ptr<devicecontext> context;
+};
+
 struct windowsystemstate {
     std::unordered_map<unsigned long, std::unique_ptr<windowrecord>> windows;
     std::vector<unsigned long> toplevels; // top of the order first
@@ -108,8 +116,7 @@ struct windowsystemstate {
     unsigned long testtime = 0;
     unsigned long beeps = 0;
     unsigned int lastbeep = 0;
-    std::unordered_map<unsigned long, std::unique_ptr<devicesurface>> surfaces;
-    unsigned long nextsurface = 0;
+    std::unordered_map<unsigned long, std::unique_ptr<paintcontext>> surfaces;
     long baseunitx = 6;
     long baseunity = 13;
 };
@@ -135,6 +142,8 @@ std::shared_ptr<classrecord> addsystemclass(windowsystemstate& state, char const
 // surfaces go when it does.
 void sizepicture(windowrecord& record);
 void dropsurfaces(unsigned long window);
+// Lets painting reach the windows' device contexts (vek/platform/windowsurface.h).
+void installwindowsurfaces();
 // Fills the surface's clip with a colour (0x00BBGGRR), opaque.
 void fillsurface(devicesurface const& surface, unsigned long colorref);
 // Invalidates a rectangle of the window's client area (all of it for null) and the parts of
