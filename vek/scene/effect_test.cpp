@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/testsupport/recorder.h"
 #include "tests/testsupport/tempfolder.h"
+#include "vek/render/host.h"
 #include "vek/render/render.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/envelope.h"
@@ -18,6 +22,8 @@
 #include "vek/scene/surface.h"
 #include "vek/util/file.h"
 #include "vek/util/filesys.h"
+#include "vek/util/image.h"
+#include "vek/util/registry.h"
 
 namespace {
 
@@ -513,6 +519,201 @@ TEST_F(effectcycle, destroyingtheeffectendsitssequence) {
     log.clear();
     delete other;
     EXPECT_EQ(log, (journal{"endsequence 7000"}));
+}
+
+// Media whose pictures are in place, so that the checks load nothing.
+vek::media* addstill(effect& e, unsigned short name, long samples = 1, unsigned long side = 2) {
+    auto* m = static_cast<vek::media*>(addnamed(e, 3, name));
+    vekutil::image& img = *m->getimage();
+    img.type = 1;
+    img.width = img.bufwidth = std::uint32_t(side);
+    img.height = img.bufheight = std::uint32_t(side);
+    img.rowalign = 1;
+    img.createbuffer();
+    vek::time t;
+    t.rate = 25;
+    t.scale = 1;
+    t.length = std::int32_t(samples);
+    m->settime(t);
+    return m;
+}
+
+vek::media* addhost(effect& e, unsigned short name, unsigned long track) {
+    auto* m = static_cast<vek::media*>(addnamed(e, 3, name));
+    m->setfilename(("Host Video " + std::to_string(track)).c_str());
+    return m;
+}
+
+vek::object* addmesh(effect& e, unsigned short name, unsigned long polygons,
+                     unsigned short surfaces) {
+    auto* o = static_cast<vek::object*>(addnamed(e, 7, name));
+    o->createpoints(3 * polygons);
+    o->createsurfacelist(surfaces);
+    return o;
+}
+
+TEST(effectrealtime, previewwithinthedefaultlimits) {
+    struct testcase {
+        char const* what;
+        std::function<void(effect&)> build;
+        bool expected;
+    };
+    testcase const cases[] = {
+        {"empty", [](effect&) {}, true},
+        {"one still", [](effect& e) { addstill(e, 4000); }, true},
+        {"two stills",
+         [](effect& e) {
+             addstill(e, 4000);
+             addstill(e, 4001);
+         },
+         false},
+        {"one video file", [](effect& e) { addstill(e, 4000, 10); }, false},
+        {"two host tracks",
+         [](effect& e) {
+             addhost(e, 4000, 1);
+             addhost(e, 4001, 2);
+         },
+         true},
+        {"host track 3 alone", [](effect& e) { addhost(e, 4000, 3); }, true},
+        {"host track 3 before a still",
+         [](effect& e) {
+             addhost(e, 4000, 3);
+             addstill(e, 4001);
+         },
+         false},
+        {"a still before host track 3",
+         [](effect& e) {
+             addstill(e, 4000);
+             addhost(e, 4001, 3);
+         },
+         true},
+        {"host track 4", [](effect& e) { addhost(e, 4000, 4); }, false},
+        {"1500 polygons",
+         [](effect& e) {
+             addmesh(e, 8000, 1000, 2);
+             addmesh(e, 8001, 500, 2);
+         },
+         true},
+        {"1501 polygons", [](effect& e) { addmesh(e, 8000, 1501, 1); }, false},
+        {"96 surfaces",
+         [](effect& e) {
+             addmesh(e, 8000, 1, 90);
+             addmesh(e, 8001, 1, 6);
+         },
+         true},
+        {"97 surfaces", [](effect& e) { addmesh(e, 8000, 1, 97); }, false},
+        {"surfaces of an object without polygons", [](effect& e) { addmesh(e, 8000, 0, 500); },
+         true},
+        {"NOTRT", [](effect& e) { e.setallow("xNOTRTx"); }, false},
+    };
+    for (testcase const& c : cases) {
+        effect e;
+        c.build(e);
+        e.calcpointers();
+        EXPECT_EQ(e.canpreviewRT(), c.expected) << c.what;
+    }
+}
+
+TEST(effectrealtime, renderneedsasimplescene) {
+    struct testcase {
+        char const* what;
+        std::function<void(effect&)> build;
+        bool expected;
+    };
+    journal unusedlog;
+    auto const opts = [](effect& e) { return e.getoptions(); };
+    auto const cam = [](effect& e) { return static_cast<vek::camera*>(e.getlistitem(5, 0)); };
+    testcase const cases[] = {
+        {"plain", [](effect&) {}, true},
+        {"shadows", [&](effect& e) { opts(e)->setshadows(true); }, false},
+        {"antialias", [&](effect& e) { opts(e)->setantialias(2); }, false},
+        {"motion blur", [&](effect& e) { opts(e)->setmotionblur(true); }, false},
+        {"motion blur of no frames",
+         [&](effect& e) {
+             opts(e)->setmotionblur(true);
+             opts(e)->setblurcount(0);
+         },
+         true},
+        {"trails", [&](effect& e) { opts(e)->settrails(true); }, false},
+        {"soft shadows", [&](effect& e) { opts(e)->setshadowsoftness(0.5f); }, false},
+        {"render type 1", [&](effect& e) { opts(e)->setrendertype(1); }, false},
+        {"a light", [](effect& e) { addnamed(e, 6, 7000); }, false},
+        {"a plug-in",
+         [&](effect& e) { e.addelement(2, new vektest::recordingplugin(3000, unusedlog, 0)); },
+         false},
+        {"camera moved",
+         [&](effect& e) {
+             vek::keypos k{};
+             cam(e)->getkeypos(k);
+             k.rotation.y = 1.0f;
+             cam(e)->setkeypos(k);
+         },
+         false},
+        {"field of view within 0.01",
+         [&](effect& e) { cam(e)->setfovy(vek::camera().getfovy() + 0.009f); }, true},
+        {"field of view beyond 0.01",
+         [&](effect& e) { cam(e)->setfovy(vek::camera().getfovy() - 0.02f); }, false},
+        {"ambient changed",
+         [&](effect& e) {
+             cam(e)->setambient(vek::color{1.0f, 1.0f, 1.0f, 1.0f});
+         },
+         false},
+        {"not standard", [&](effect& e) { cam(e)->setstandard(false); }, false},
+        {"camera animated", [](effect& e) { addnamed(e, 1, 2000, 6000); }, false},
+        {"second camera changed",
+         [](effect& e) { static_cast<vek::camera*>(addnamed(e, 5, 6001))->setfovy(10.0f); }, true},
+        {"small still at original size", [](effect& e) { addstill(e, 4000, 1, 64); }, true},
+        {"large still at original size", [](effect& e) { addstill(e, 4000, 1, 512); }, false},
+        {"large still scaled",
+         [](effect& e) { addstill(e, 4000, 1, 512)->setmaintainoriginal(false); }, true},
+        {"preview impossible", [](effect& e) { e.setallow("NOTRT"); }, false},
+    };
+    for (testcase const& c : cases) {
+        effect e;
+        addnamed(e, 0, 1000);
+        addnamed(e, 5, 6000);
+        e.calcpointers();
+        e.getoptions()->setshadows(false);
+        c.build(e);
+        e.calcpointers();
+        EXPECT_EQ(e.canrenderRT(), c.expected) << c.what;
+    }
+}
+
+class limitshost : public vek::host {
+  public:
+    bool getframe(unsigned long /*track*/, vekutil::image* /*image*/) override { return false; }
+};
+
+// Runs in a process of its own: the limits are read once per process.
+bool limitsfromthekeyholdforeverycall() {
+    vektest::tempfolder folder;
+    vektest::scopedenv registry("VEK_REGISTRY", folder.path().string());
+    vekutil::filesys::addpath("prodpath", vektest::standardpath(folder.path(), true).c_str());
+    {
+        vekutil::registry key;
+        key.create(2, "Software\\vektest");
+        key.setnumber("RTbmpMAX", 2);
+        key.setnumber("RTpolyMAX", 10);
+    }
+    limitshost h;
+    h.getregistry()->open(2, "Software\\vektest");
+    effect& e = *h.getrender()->geteffect();
+    addstill(e, 4000);
+    addstill(e, 4001);
+    bool const twostills = e.canpreviewRT();
+    addmesh(e, 8000, 11, 1);
+    bool const manypolygons = e.canpreviewRT();
+    // Later changes of the key are not seen.
+    h.getregistry()->setnumber("RTpolyMAX", 100);
+    bool const stillmany = e.canpreviewRT();
+    return twostills && !manypolygons && !stillmany;
+}
+
+TEST(effectrealtime, limitscomefromthehostkeyonce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(limitsfromthekeyholdforeverycall() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 } // namespace
