@@ -41,17 +41,14 @@ constexpr unsigned long renderreadwhenneeded = 2;
 enum : std::uint16_t { holdend = 0, loopend = 1, pingpongend = 2 };
 enum : std::uint16_t { doublerate = 1, upperfirst = 2, lowerfirst = 3, still = 4 };
 
-// Source positions are worked out in 64 bits so that no step overflows: sample numbers and
-// clock scales are 32-bit, and a play rate result is kept within this bound.
-constexpr std::int64_t positionbound = std::int64_t(1) << 60;
+// Source positions are worked out in 64 bits, so that no step overflows: a sample number
+// times a clock scale is exact, a play rate result is kept within this bound, and a position
+// beyond the 32 bits of the clock is held at its limit.
+constexpr std::int64_t positionbound = std::int64_t(1) << 62;
 
-std::int64_t bounded(std::int64_t v) {
-    return std::clamp(v, -positionbound, positionbound);
-}
-
-std::int32_t toposition(std::int64_t f) {
-    return std::int32_t(std::clamp<std::int64_t>(f, std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max()));
+std::int64_t toposition(std::int64_t f) {
+    return std::clamp<std::int64_t>(f, std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max());
 }
 
 std::int64_t scaledbyrate(std::int64_t n, float playrate) {
@@ -420,7 +417,7 @@ void media::record::readfileframe(render* r) {
         clock.position = 0;
         force = true;
     }
-    std::int64_t n = bounded(std::int64_t(clock.currentsample()) * time.scale);
+    std::int64_t n = std::int64_t(clock.currentsample()) * time.scale;
     // Between two samples of the render's clock stands the second field of the first.
     bool const upper = clock.scale == 0 || std::int64_t(clock.position) % clock.scale == 0;
     if (playrate != 1.0f) {
@@ -433,14 +430,14 @@ void media::record::readfileframe(render* r) {
         f = out + in - f;
     }
     if (interpret == doublerate) {
-        f = 2 * f;
+        f = 2 * toposition(f);
     } else if (interpret == still) {
         f = 0;
     }
     if (fieldmode()) {
         image.makeframe();
     }
-    std::int32_t const position = toposition(f);
+    auto const position = std::int32_t(toposition(f));
     if (position != time.position || force) {
         time.position = position;
         if (loader != nullptr) {
