@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -317,17 +319,31 @@ boxspan spanat(std::uint32_t k, double scale, std::uint32_t sourcesize) {
     return {first, last};
 }
 
+// The byte distance from one row of the view to the row below it.
+std::ptrdiff_t rowstep(image const& im) {
+    return im.roworder == 2 ? std::ptrdiff_t(im.rowbytes) : -std::ptrdiff_t(im.rowbytes);
+}
+
 void convertbox(image const& from, image& to, conversion const& c) {
     double const sx = double(from.width) / double(to.width);
     double const sy = double(from.height) / double(to.height);
+    // Every destination row uses the same column spans; they are worked out once when there is
+    // room to keep them.
+    std::unique_ptr<boxspan[]> const spans(new (std::nothrow) boxspan[to.width]);
+    for (std::uint32_t j = 0; spans && j < to.width; ++j) {
+        spans[j] = spanat(j, sx, from.width);
+    }
+    std::ptrdiff_t const step = rowstep(from);
     for (std::uint32_t i = 0; i < to.height; ++i) {
         boxspan const rows = spanat(i, sy, from.height);
+        unsigned char const* const firstrow = from.rowaddress(rows.first);
         unsigned char* d = to.rowaddress(i);
         for (std::uint32_t j = 0; j < to.width; ++j) {
-            boxspan const columns = spanat(j, sx, from.width);
+            boxspan const columns = spans ? spans[j] : spanat(j, sx, from.width);
             std::uint64_t r = 0, g = 0, b = 0, a = 0;
-            for (std::uint64_t y = rows.first; y < rows.last; ++y) {
-                unsigned char const* s = from.rowaddress(y) + columns.first * from.pixelbytes;
+            unsigned char const* const first = firstrow + columns.first * from.pixelbytes;
+            for (std::uint64_t y = 0; y < rows.last - rows.first; ++y) {
+                unsigned char const* s = first + std::ptrdiff_t(y) * step;
                 for (std::uint64_t x = columns.first; x < columns.last; ++x) {
                     r += s[c.red];
                     g += s[c.green];
