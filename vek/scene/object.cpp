@@ -326,12 +326,12 @@ void smoothnormals(objectstate& s) {
         if (marks[i] || !surfaces.smooth(i)) {
             continue;
         }
-        float sx = 0.0f;
-        float sy = 0.0f;
-        float sz = 0.0f;
-        unsigned long count = 0;
+        float sx = normals[3 * i];
+        float sy = normals[3 * i + 1];
+        float sz = normals[3 * i + 2];
+        unsigned long count = 1;
         chains.walk(i, [&](unsigned long k) {
-            if (!marks[k]) {
+            if (k != i && !marks[k]) {
                 sx += normals[3 * k];
                 sy += normals[3 * k + 1];
                 sz += normals[3 * k + 2];
