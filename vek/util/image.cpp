@@ -3,19 +3,24 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
+#include "vek/util/file.h"
 #include "vek/util/littleendian.h"
+#include "vek/util/text.h"
 
 namespace vekutil {
 
 namespace {
 
 constexpr std::uint32_t headerbytes = 60;
+constexpr std::uint32_t imagefileid = chunkid("VEKI");
 constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max();
 
@@ -173,6 +178,119 @@ struct conversion {
     }
 };
 
+// Conversions that only move bytes, done a row at a time: a copy between images of one type,
+// and adding or dropping the alpha byte behind three colour bytes that keep their places.
+enum class rowmove { none, copy, addalpha, dropalpha };
+
+bool overlap(image const& a, image const& b) {
+    return a.buffer < b.buffer + b.bufbytes && b.buffer < a.buffer + a.bufbytes;
+}
+
+// Pixels of a source and a destination that share bytes are converted one after the other, so
+// such pairs keep the pixel loop.
+rowmove rowmovefor(image const& from, image const& to, pixellayout f, pixellayout t) {
+    if (from.pixelbytes != f.bytes || to.pixelbytes != t.bytes || overlap(from, to)) {
+        return rowmove::none;
+    }
+    if (from.type == to.type) {
+        return rowmove::copy;
+    }
+    bool const samecolours = f.red == t.red && f.green == t.green && f.blue == t.blue;
+    if (samecolours && f.bytes == 3 && t.alpha == 3) {
+        return rowmove::addalpha;
+    }
+    if (samecolours && t.bytes == 3 && f.alpha == 3) {
+        return rowmove::dropalpha;
+    }
+    return rowmove::none;
+}
+
+constexpr bool littleendian = std::endian::native == std::endian::little;
+constexpr std::uint32_t opaque = 0xff000000u; // alpha 255 in the fourth byte of a word
+
+std::uint32_t load32(unsigned char const* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+void store32(unsigned char* p, std::uint32_t w) {
+    std::memcpy(p, &w, sizeof w);
+}
+
+std::uint64_t load64(unsigned char const* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+void store64(unsigned char* p, std::uint64_t w) {
+    std::memcpy(p, &w, sizeof w);
+}
+
+// Eight pixels at a time: three 64-bit words of three-byte pixels make four words of two
+// four-byte pixels each.
+void addalpharow(unsigned char const* s, unsigned char* d, std::uint32_t width) {
+    constexpr std::uint64_t low = 0x0000000000ffffffu, high = 0x00ffffff00000000u;
+    constexpr std::uint64_t opaque2 = 0xff000000ff000000u;
+    std::uint32_t x = 0;
+    if constexpr (littleendian) {
+        for (; x + 8 <= width; x += 8, s += 24, d += 32) {
+            std::uint64_t const q0 = load64(s), q1 = load64(s + 8), q2 = load64(s + 16);
+            store64(d, (q0 & low) | ((q0 << 8) & high) | opaque2);
+            store64(d + 8, (q0 >> 48) | ((q1 << 16) & 0x0000000000ff0000u) | ((q1 << 24) & high) |
+                               opaque2);
+            store64(d + 16, ((q1 >> 32) & low) | ((q1 >> 24) & 0x000000ff00000000u) |
+                                ((q2 << 40) & 0x00ffff0000000000u) | opaque2);
+            store64(d + 24, ((q2 >> 16) & low) | ((q2 >> 8) & high) | opaque2);
+        }
+    }
+    for (; x < width; ++x, s += 3, d += 4) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+    }
+}
+
+void dropalpharow(unsigned char const* s, unsigned char* d, std::uint32_t width) {
+    std::uint32_t x = 0;
+    if constexpr (littleendian) {
+        for (; x + 4 <= width; x += 4, s += 16, d += 12) {
+            std::uint32_t const w0 = load32(s), w1 = load32(s + 4), w2 = load32(s + 8),
+                                w3 = load32(s + 12);
+            store32(d, (w0 & 0x00ffffffu) | (w1 << 24));
+            store32(d + 4, ((w1 >> 8) & 0x0000ffffu) | (w2 << 16));
+            store32(d + 8, ((w2 >> 16) & 0x000000ffu) | (w3 << 8));
+        }
+    }
+    for (; x < width; ++x, s += 4, d += 3) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
+void moverows(image const& from, image& to, rowmove move) {
+    for (std::uint32_t y = 0; y < from.height; ++y) {
+        unsigned char const* s = from.rowaddress(y);
+        unsigned char* d = to.rowaddress(y);
+        switch (move) {
+        case rowmove::copy:
+            std::memcpy(d, s, std::size_t(from.width) * from.pixelbytes);
+            break;
+        case rowmove::addalpha:
+            addalpharow(s, d, from.width);
+            break;
+        case rowmove::dropalpha:
+            dropalpharow(s, d, from.width);
+            break;
+        case rowmove::none:
+            break;
+        }
+    }
+}
+
 void convertsamesize(image const& from, image& to, conversion const& c) {
     for (std::uint32_t y = 0; y < from.height; ++y) {
         unsigned char const* s = from.rowaddress(y);
@@ -201,17 +319,31 @@ boxspan spanat(std::uint32_t k, double scale, std::uint32_t sourcesize) {
     return {first, last};
 }
 
+// The byte distance from one row of the view to the row below it.
+std::ptrdiff_t rowstep(image const& im) {
+    return im.roworder == 2 ? std::ptrdiff_t(im.rowbytes) : -std::ptrdiff_t(im.rowbytes);
+}
+
 void convertbox(image const& from, image& to, conversion const& c) {
     double const sx = double(from.width) / double(to.width);
     double const sy = double(from.height) / double(to.height);
+    // Every destination row uses the same column spans; they are worked out once when there is
+    // room to keep them.
+    std::unique_ptr<boxspan[]> const spans(new (std::nothrow) boxspan[to.width]);
+    for (std::uint32_t j = 0; spans && j < to.width; ++j) {
+        spans[j] = spanat(j, sx, from.width);
+    }
+    std::ptrdiff_t const step = rowstep(from);
     for (std::uint32_t i = 0; i < to.height; ++i) {
         boxspan const rows = spanat(i, sy, from.height);
+        unsigned char const* const firstrow = from.rowaddress(rows.first);
         unsigned char* d = to.rowaddress(i);
         for (std::uint32_t j = 0; j < to.width; ++j) {
-            boxspan const columns = spanat(j, sx, from.width);
+            boxspan const columns = spans ? spans[j] : spanat(j, sx, from.width);
             std::uint64_t r = 0, g = 0, b = 0, a = 0;
-            for (std::uint64_t y = rows.first; y < rows.last; ++y) {
-                unsigned char const* s = from.rowaddress(y) + columns.first * from.pixelbytes;
+            unsigned char const* const first = firstrow + columns.first * from.pixelbytes;
+            for (std::uint64_t y = 0; y < rows.last - rows.first; ++y) {
+                unsigned char const* s = first + std::ptrdiff_t(y) * step;
                 for (std::uint64_t x = columns.first; x < columns.last; ++x) {
                     r += s[c.red];
                     g += s[c.green];
@@ -464,7 +596,10 @@ void image::copyconvert(image& destination) const {
         return;
     }
     conversion const c(*from, *to, type == 32, destination.type == 32);
-    if (width == destination.width && height == destination.height) {
+    rowmove const move = rowmovefor(*this, destination, *from, *to);
+    if (width == destination.width && height == destination.height && move != rowmove::none) {
+        moverows(*this, destination, move);
+    } else if (width == destination.width && height == destination.height) {
         convertsamesize(*this, destination, c);
     } else {
         convertbox(*this, destination, c);
@@ -553,6 +688,38 @@ bool image::write(chunk& target) const {
     } else {
         std::memset(p + headerbytes, 0, bufbytes);
     }
+    return true;
+}
+
+bool image::writefile(char const* name) const {
+    // The chunk is made before the file is opened, so that a picture that cannot be stored
+    // never replaces the file already there.
+    chunk c;
+    if (!write(c)) {
+        return false;
+    }
+    file f;
+    f.create(text(name), imagefileid, 1);
+    if (f.geterror() != 0) {
+        return false;
+    }
+    bool const written = f.writechunk(c) == 0;
+    f.close();
+    return written && f.geterror() == 0;
+}
+
+bool image::readfile(char const* name) {
+    cleanup();
+    file f;
+    f.create(text(name), imagefileid, 0);
+    if (f.geterror() != 0) {
+        return false;
+    }
+    chunk c;
+    if (f.readchunk(c) != 0) {
+        return false;
+    }
+    read(c);
     return true;
 }
 

@@ -105,6 +105,15 @@ class VEK_API image {
     // 0, when the chunk would not fit in 32 bits or cannot be allocated.
     bool read(chunk const& source);
     bool write(chunk& target) const;
+
+    // Image files: a "VEKI" chunk stream (name in standard form) holding one "IMG1" chunk.
+    // writefile creates the missing folders and is false when the chunk cannot be made or the
+    // file cannot be written; a file already at name is then left as it was. readfile empties
+    // the image first; it is false, the image empty, when the file cannot be opened, is of
+    // another type or holds no whole first chunk. A first chunk that is no usable "IMG1" chunk
+    // gives true with the image left empty.
+    bool writefile(char const* name) const;
+    bool readfile(char const* name);
 };
 
 } // namespace vekutil

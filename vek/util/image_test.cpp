@@ -1,5 +1,9 @@
 // Tests of the image buffer: layout, addressing, field views, cropping, conversion and chunks.
 #include "vek/util/image.h"
+
+#include "tests/testsupport/tempfolder.h"
+#include "vek/util/chunk.h"
+#include "vek/util/file.h"
 #include "vek/util/littleendian.h"
 
 #include <gtest/gtest.h>
@@ -704,6 +708,44 @@ TEST_P(ImageConvert, SameSizeConvertsEveryPixel) {
     }
 }
 
+// Rows are converted several pixels at a time where the types allow it: every width up to a few
+// such groups, with a view that starts inside its rows, must give each pixel and touch nothing
+// beyond the view.
+TEST_P(ImageConvert, SameSizeRowsOfEveryWidth) {
+    auto const [from, to, fromorder, toorder] = GetParam();
+    auto colour = [](std::uint32_t x, std::uint32_t y) {
+        return rgba{int((x * 37 + y * 11 + 5) & 255), int((x * 101 + y * 3) & 255),
+                    int((200 + x * 13 + y * 59) & 255), int((x * 71 + y * 29 + 1) & 255)};
+    };
+    for (std::uint32_t width = 1; width <= 19; ++width) {
+        SCOPED_TRACE(width);
+        image src = makeimage(from, fromorder, width + 1, 3, 4);
+        image dst = makeimage(to, toorder, width + 2, 3, 4);
+        std::memset(dst.buffer, 0xEE, dst.bufbytes);
+        src.crop(1, 0, 0, 0);
+        src.width = width;
+        dst.xoffset = 1;
+        dst.width = width;
+        for (std::uint32_t y = 0; y < 3; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                setpixel(src, from, x, y, colour(x, y));
+            }
+        }
+        src.copyconvert(dst);
+        for (std::uint32_t y = 0; y < 3; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                ASSERT_EQ(getpixel(dst, to, x, y), expectedpixel(colour(x, y), from, to))
+                    << x << "," << y;
+            }
+            unsigned char const* row = dst.rowaddress(y);
+            for (int k = 1; k <= to.bytes; ++k) {
+                EXPECT_EQ(row[-k], 0xEE);
+                EXPECT_EQ(row[std::size_t(width) * to.bytes + k - 1], 0xEE);
+            }
+        }
+    }
+}
+
 TEST_P(ImageConvert, TwoToOneBoxAveragesWithTruncation) {
     auto const [from, to, fromorder, toorder] = GetParam();
     // 4 x 2 into 2 x 1: each destination pixel averages a 2 x 2 box.
@@ -895,6 +937,31 @@ TEST(ImageConvertGuards, ViewsOutsideTheirBuffersAreNotTouched) {
         badsrc.copyconvert(ok);
         for (std::uint32_t k = 0; k < ok.bufbytes; ++k) {
             EXPECT_EQ(ok.buffer[k], 0) << k;
+        }
+    }
+}
+
+// Views sharing one buffer are converted pixel after pixel, as a loop over the pixels reads and
+// writes them: a copy one pixel to the right repeats the first pixel.
+TEST(ImageConvertGuards, ViewsSharingABufferConvertPixelAfterPixel) {
+    for (pixeltype const& t : {pixeltypes[1], pixeltypes[3]}) {
+        SCOPED_TRACE(t.name);
+        image im = makeimage(t, 2, 10, 1);
+        fillpattern(im);
+        std::vector<unsigned char> const first(im.buffer, im.buffer + t.bytes);
+        image src;
+        src.copyref(im);
+        src.width = 9;
+        image dst;
+        dst.copyref(im);
+        dst.xoffset = 1;
+        dst.width = 9;
+        src.copyconvert(dst);
+        for (std::uint32_t x = 0; x < 10; ++x) {
+            EXPECT_EQ(
+                std::vector<unsigned char>(im.buffer + x * t.bytes, im.buffer + (x + 1) * t.bytes),
+                first)
+                << x;
         }
     }
 }
@@ -1246,6 +1313,134 @@ TEST(ImageChunk, AStoredFieldReadsBackAsAFrameInsideItsBuffer) {
         std::uint32_t const common = std::min(back.bufbytes, im.bufbytes);
         EXPECT_EQ(0, std::memcmp(back.buffer, im.buffer, common));
         EXPECT_EQ(viewbytes(back).size(), std::size_t(3) * 3 * im.height);
+    }
+}
+
+// --- Image files ---
+
+// Image files in a temporary folder reached as drive X.
+class imagefile : public vektest::tempfoldertest {
+  protected:
+    vektest::scopedenv drive{"VEK_DRIVE_X", temp.path().string()};
+
+    // A chunk stream of the given magic holding the given chunks.
+    void writestream(char const* name, std::uint32_t magic, std::vector<chunk> const& chunks) {
+        vekutil::file f;
+        f.create(vekutil::text(name), magic, 1);
+        ASSERT_EQ(f.geterror(), 0);
+        for (chunk const& c : chunks) {
+            ASSERT_EQ(f.writechunk(c), 0);
+        }
+        f.close();
+        ASSERT_EQ(f.geterror(), 0);
+    }
+    static chunk chunkof(image const& im) {
+        chunk c;
+        EXPECT_TRUE(im.write(c));
+        return c;
+    }
+};
+
+TEST_F(imagefile, WriteThenReadGivesTheSameImage) {
+    for (pixeltype const& t : pixeltypes) {
+        SCOPED_TRACE(t.name);
+        image im = makeimage(t, 1, 5, 4, 4);
+        fillpattern(im);
+        im.crop(1, 1, 0, 0);
+        im.aux[2] = 0xDEADBEEF;
+        im.auxfloat[1] = -0.75f;
+        im.byteoffset = 3;
+        ASSERT_TRUE(im.writefile("X:new:folders:picture.vki"));
+
+        std::string const stored = temp.readfile("new/folders/picture.vki");
+        ASSERT_EQ(stored.size(), 4u + 8 + 60 + im.bufbytes);
+        EXPECT_EQ(stored.substr(0, 8), "VEKIIMG1");
+
+        image back = filledimage();
+        ASSERT_TRUE(back.readfile("X:new:folders:picture.vki"));
+        for (auto field : {&image::type, &image::roworder, &image::rowalign, &image::pixelbytes}) {
+            EXPECT_EQ(back.*field, im.*field);
+        }
+        for (auto field : {&image::width, &image::height, &image::bufwidth, &image::bufheight,
+                           &image::xoffset, &image::yoffset, &image::rowbytes, &image::bufbytes}) {
+            EXPECT_EQ(back.*field, im.*field);
+        }
+        EXPECT_EQ(back.aux[2], 0xDEADBEEFu);
+        EXPECT_EQ(back.auxfloat[1], -0.75f);
+        EXPECT_EQ(back.byteoffset, 0u);
+        EXPECT_TRUE(back.ownsbuffer);
+        EXPECT_EQ(bytesof(back), bytesof(im));
+    }
+}
+
+TEST_F(imagefile, AnImageWithoutBufferIsStoredWithZeroPixels) {
+    image im;
+    im.type = 2;
+    im.rowalign = 1;
+    im.width = im.bufwidth = 2;
+    im.height = im.bufheight = 1;
+    im.calcbytes();
+    ASSERT_TRUE(im.writefile("X:empty.vki"));
+    image back;
+    ASSERT_TRUE(back.readfile("X:empty.vki"));
+    EXPECT_EQ(bytesof(back), std::vector<unsigned char>(6, 0));
+}
+
+TEST_F(imagefile, AnImageThatCannotBeStoredLeavesTheOldFile) {
+    image good = makeimage(pixeltypes[0], 2, 2, 2);
+    fillpattern(good);
+    ASSERT_TRUE(good.writefile("X:a.vki"));
+    std::string const before = temp.readfile("a.vki");
+    image huge;
+    huge.type = 18;
+    huge.bufbytes = 0xFFFFFFF0u; // no chunk of that size fits in 32 bits
+    EXPECT_FALSE(huge.writefile("X:a.vki"));
+    EXPECT_EQ(temp.readfile("a.vki"), before);
+}
+
+TEST_F(imagefile, WritingWhereNoFileCanBeMadeFails) {
+    image im = makeimage(pixeltypes[0], 2, 2, 2);
+    EXPECT_FALSE(im.writefile("Q:unmapped:a.vki"));
+    temp.writefile("blocker", "x");
+    EXPECT_FALSE(im.writefile("X:blocker:a.vki"));
+}
+
+TEST_F(imagefile, ReadFailuresLeaveTheImageEmpty) {
+    writestream("X:effect.vek", vekutil::chunkid("VEKE"), {chunkof(filledimage())});
+    writestream("X:magiconly.vki", vekutil::chunkid("VEKI"), {});
+    temp.writefile("cut.vki", std::string("VEKIIMG1\x40\0\0\0short", 17));
+    struct failing {
+        char const* name;
+        char const* why;
+    };
+    failing const cases[] = {
+        {"X:effect.vek", "an effect file"},    {"X:magiconly.vki", "no chunk"},
+        {"X:cut.vki", "a chunk cut short"},    {"X:missing.vki", "no file"},
+        {"Q:unmapped:a.vki", "no such drive"},
+    };
+    for (failing const& c : cases) {
+        SCOPED_TRACE(c.why);
+        image im = filledimage();
+        EXPECT_FALSE(im.readfile(c.name));
+        expectdefaults(im);
+    }
+}
+
+TEST_F(imagefile, AFirstChunkThatIsNoImageReadsAsAnEmptyImage) {
+    chunk other = chunkof(filledimage());
+    other.id = vekutil::chunkid("ENV1");
+    chunk cut;
+    cut.id = vekutil::chunkid("IMG1");
+    cut.size = 10;
+    cut.allocate();
+    std::memset(cut.data, 1, cut.size);
+    writestream("X:other.vki", vekutil::chunkid("VEKI"), {other, chunkof(filledimage())});
+    writestream("X:cut.vki", vekutil::chunkid("VEKI"), {cut});
+    for (char const* name : {"X:other.vki", "X:cut.vki"}) {
+        SCOPED_TRACE(name);
+        image im = filledimage();
+        EXPECT_TRUE(im.readfile(name));
+        expectdefaults(im);
     }
 }
 
