@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libswscale-dev libavutil-dev imagemagick)
+    libswscale-dev libavutil-dev imagemagick libfreetype-dev fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

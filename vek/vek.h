@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vek/api.h"
+#include "vek/gui/draw.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/host.h"
 #include "vek/render/plugin.h"
