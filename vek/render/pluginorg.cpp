@@ -195,8 +195,11 @@ void pluginorg::init() {
     m->entries.clear();
 }
 
+// A module is released with the last of its entries in map order.
 void pluginorg::cleanup() {
-    m->entries.clear();
+    while (!m->entries.empty()) {
+        m->entries.erase(m->entries.begin());
+    }
 }
 
 unsigned long pluginorg::getitemcount() const {
