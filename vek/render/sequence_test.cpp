@@ -231,10 +231,11 @@ TEST_F(sequence, effectwithpluginsisstoredreadandplayed) {
                          "engine render",        "engine endframe",     ip + " endframe",
                          "engine endsequence",   ip + " endsequence",   la + " endsequence"};
     EXPECT_EQ(plugins, expected);
-    // The loader, made by the media element, delivered a picture for each frame's position.
+    // The loader, made by the media element, delivered a picture for each frame's position
+    // (the second held at the end of its 50 frames).
     EXPECT_EQ(calllog::lineswith("pictures"),
-              (names{"pictures 0 beginsequence {prodpath}:media:one.tst", "pictures 0 render 0",
-                     "pictures 0 render 2500", "pictures 0 render 7500", "pictures 0 endsequence",
+              (names{"pictures 0 create", "pictures 0 beginsequence {prodpath}:media:one.tst",
+                     "pictures 0 render 2500", "pictures 0 render 5000", "pictures 0 endsequence",
                      "pictures 0 destroy"}));
 }
 
