@@ -9,6 +9,8 @@
 #include "tests/testsupport/productfolder.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/render/plugin.h"
+#include "vek/scene/media.h"
+#include "vek/util/image.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +428,90 @@ TEST_F(pluginorgtest, acachethatcannotbewrittenleavesthecatalogueinmemory) {
     vek::pluginorg org;
     EXPECT_EQ(itemnames(org), names{vektest::engine::name});
     EXPECT_FALSE(product.exists(cache));
+}
+
+TEST_F(pluginorgtest, aloadermadebythecataloguefillsthepictureofitsmedia) {
+    installall();
+    product.writefile("pics/clip.tst", "any bytes");
+    vek::pluginorg org;
+    vek::media source(3001, 0.0f, 1.0f, 0, 0);
+    source.setfilename(text(vektest::productfolder::standard("pics/clip.tst").c_str()));
+    std::unique_ptr<vek::element> made(
+        org.newelement(org.findplugin(vek::plugtypeloader, text("TST")), 2001, 0, 1, 3001, 0));
+    ASSERT_NE(made, nullptr);
+    auto* loader = static_cast<vek::plugin*>(made.get());
+    EXPECT_FALSE(loader->beginsequence(nullptr)); // no media linked yet
+    loader->setmodifyptr(&source);
+    ASSERT_TRUE(loader->beginsequence(nullptr));
+    EXPECT_EQ(source.gettime().rate, vektest::loader::rate);
+    EXPECT_EQ(source.gettime().scale, vektest::loader::scale);
+    EXPECT_EQ(source.gettime().length, vektest::loader::length);
+    vek::time clock = source.gettime();
+    clock.position = 1250;
+    source.settime(clock);
+    EXPECT_TRUE(loader->render(nullptr));
+    vekutil::image const& picture = *source.getimage();
+    ASSERT_NE(picture.buffer, nullptr);
+    EXPECT_EQ(picture.width, vektest::loader::width);
+    EXPECT_EQ(picture.height, vektest::loader::height);
+    EXPECT_EQ(picture.type, vektest::loader::pixeltype);
+    for (unsigned y = 0; y < picture.height; ++y) {
+        for (unsigned x = 0; x < picture.width; ++x) {
+            std::uint8_t expected[4];
+            vektest::loader::expectedpixel(1250, x, y, expected);
+            EXPECT_EQ(std::memcmp(picture.pixaddress(x, y), expected, 4), 0) << x << " " << y;
+        }
+    }
+    EXPECT_EQ(picture.pixaddress(0, 0)[0], 12);
+    EXPECT_TRUE(loader->endsequence(nullptr));
+    EXPECT_FALSE(loader->render(nullptr));
+    std::string const file = vektest::productfolder::standard("pics/clip.tst");
+    EXPECT_EQ(calllog::lineswith("pictures"),
+              (names{"pictures 2001 create", "pictures 2001 beginsequence nomedia",
+                     "pictures 2001 beginsequence " + file, "pictures 2001 render 1250",
+                     "pictures 2001 endsequence"}));
+}
+
+TEST_F(pluginorgtest, effectelementsmadebythecataloguekeeptheirchunkandchannels) {
+    installall();
+    vek::pluginorg org;
+    struct effectcase {
+        char const* name;
+        unsigned short renderpoint;
+        std::uint32_t chunkid;
+    };
+    effectcase const cases[] = {
+        {vektest::effects::inplacename, vek::renderpointinplace, vekutil::chunkid("TFX0")},
+        {vektest::effects::objectname, vek::renderpointobject, vekutil::chunkid("TFX1")},
+        {vektest::effects::lastname, vek::renderpointlast, vekutil::chunkid("TFX2")},
+    };
+    for (effectcase const& c : cases) {
+        std::unique_ptr<vek::element> made(
+            org.newelement(text(c.name), 2001, 0.25f, 0.5f, 7001, 0));
+        ASSERT_NE(made, nullptr) << c.name;
+        auto* effect = static_cast<vek::plugin*>(made.get());
+        EXPECT_EQ(effect->getrenderpoint(), c.renderpoint);
+        float amount = 0.75f;
+        made->set(vektest::effects::amountchannel, &amount);
+        made->settextname(text("Bend"));
+        vekutil::chunk stored;
+        made->write(stored);
+        EXPECT_EQ(stored.id, c.chunkid);
+        EXPECT_EQ(stored.size, 18u + 4 + 4);
+
+        std::unique_ptr<vek::element> back(org.newelement(text(c.name), 0, 0, 0, 0, 0));
+        back->read(stored);
+        float read = 0.0f;
+        back->get(vektest::effects::amountchannel, &read);
+        EXPECT_EQ(read, 0.75f);
+        EXPECT_EQ(back->getname(), 2001);
+        EXPECT_EQ(back->getstart(), 0.25f);
+        EXPECT_EQ(back->getmodify(), 7001);
+        EXPECT_STREQ(back->gettextname().cstring(), "Bend");
+        float start = 0.0f;
+        back->get(1002, &start);
+        EXPECT_EQ(start, 0.25f);
+    }
 }
 
 } // namespace

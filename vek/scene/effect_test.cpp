@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,8 @@ TEST(effectnames, newelementmakeseverybuiltintypewithoutaddingit) {
         EXPECT_EQ(e.getlistcount(t), 0u);
         delete made;
     }
-    EXPECT_NE(dynamic_cast<vek::options*>(e.newelement(0, "")), nullptr);
+    std::unique_ptr<element> opt(e.newelement(0, ""));
+    EXPECT_NE(dynamic_cast<vek::options*>(opt.get()), nullptr);
     EXPECT_EQ(e.newelement(8, ""), nullptr);
     // A plug-in needs the catalogue of a host, reached through the render context.
     EXPECT_EQ(e.newelement(2, "Anything"), nullptr);
