@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "vek/platform/pixelrows.h"
 #include "vek/util/file.h"
 #include "vek/util/littleendian.h"
 #include "vek/util/text.h"
@@ -205,72 +206,6 @@ rowmove rowmovefor(image const& from, image const& to, pixellayout f, pixellayou
     return rowmove::none;
 }
 
-constexpr bool littleendian = std::endian::native == std::endian::little;
-constexpr std::uint32_t opaque = 0xff000000u; // alpha 255 in the fourth byte of a word
-
-std::uint32_t load32(unsigned char const* p) {
-    std::uint32_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void store32(unsigned char* p, std::uint32_t w) {
-    std::memcpy(p, &w, sizeof w);
-}
-
-std::uint64_t load64(unsigned char const* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void store64(unsigned char* p, std::uint64_t w) {
-    std::memcpy(p, &w, sizeof w);
-}
-
-// Eight pixels at a time: three 64-bit words of three-byte pixels make four words of two
-// four-byte pixels each.
-void addalpharow(unsigned char const* s, unsigned char* d, std::uint32_t width) {
-    constexpr std::uint64_t low = 0x0000000000ffffffu, high = 0x00ffffff00000000u;
-    constexpr std::uint64_t opaque2 = 0xff000000ff000000u;
-    std::uint32_t x = 0;
-    if constexpr (littleendian) {
-        for (; x + 8 <= width; x += 8, s += 24, d += 32) {
-            std::uint64_t const q0 = load64(s), q1 = load64(s + 8), q2 = load64(s + 16);
-            store64(d, (q0 & low) | ((q0 << 8) & high) | opaque2);
-            store64(d + 8, (q0 >> 48) | ((q1 << 16) & 0x0000000000ff0000u) | ((q1 << 24) & high) |
-                               opaque2);
-            store64(d + 16, ((q1 >> 32) & low) | ((q1 >> 24) & 0x000000ff00000000u) |
-                                ((q2 << 40) & 0x00ffff0000000000u) | opaque2);
-            store64(d + 24, ((q2 >> 16) & low) | ((q2 >> 8) & high) | opaque2);
-        }
-    }
-    for (; x < width; ++x, s += 3, d += 4) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 255;
-    }
-}
-
-void dropalpharow(unsigned char const* s, unsigned char* d, std::uint32_t width) {
-    std::uint32_t x = 0;
-    if constexpr (littleendian) {
-        for (; x + 4 <= width; x += 4, s += 16, d += 12) {
-            std::uint32_t const w0 = load32(s), w1 = load32(s + 4), w2 = load32(s + 8),
-                                w3 = load32(s + 12);
-            store32(d, (w0 & 0x00ffffffu) | (w1 << 24));
-            store32(d + 4, ((w1 >> 8) & 0x0000ffffu) | (w2 << 16));
-            store32(d + 8, ((w2 >> 16) & 0x000000ffu) | (w3 << 8));
-        }
-    }
-    for (; x < width; ++x, s += 4, d += 3) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-    }
-}
-
 void moverows(image const& from, image& to, rowmove move) {
     for (std::uint32_t y = 0; y < from.height; ++y) {
         unsigned char const* s = from.rowaddress(y);
@@ -280,10 +215,10 @@ void moverows(image const& from, image& to, rowmove move) {
             std::memcpy(d, s, std::size_t(from.width) * from.pixelbytes);
             break;
         case rowmove::addalpha:
-            addalpharow(s, d, from.width);
+            vek::platform::addalpharow(s, d, from.width);
             break;
         case rowmove::dropalpha:
-            dropalpharow(s, d, from.width);
+            vek::platform::dropalpharow(s, d, from.width);
             break;
         case rowmove::none:
             break;
