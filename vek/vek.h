@@ -7,6 +7,7 @@
 #include "vek/render/host.h"
 #include "vek/render/plugin.h"
 #include "vek/render/pluginorg.h"
+#include "vek/render/proxy.h"
 #include "vek/render/render.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/effect.h"

@@ -1,5 +1,9 @@
-// Platform layer: modules and their embedded resources (string tables).
+// Platform layer: modules and their embedded resources (string tables, dialog templates).
 #pragma once
+
+#include "vek/platform/dialogtemplate.h"
+
+#include <memory>
 
 namespace vek::platform {
 
@@ -9,5 +13,9 @@ namespace vek::platform {
 // larger id finds nothing. On POSIX systems the strings come from the resource script that the
 // build embedded in the module (cmake/VekResources.cmake), parsed at the first lookup.
 unsigned long loadstring(unsigned long module, unsigned long id, char* dest, unsigned long room);
+
+// The dialog template `id` (16-bit) of `module`, or null. The template stays valid while the
+// result is held, even when the module is released meanwhile.
+std::shared_ptr<dialogtemplate const> loaddialog(unsigned long module, unsigned long id);
 
 } // namespace vek::platform

@@ -1,6 +1,8 @@
 // The resources of a module as written in its resource script (the .rc text form).
 #pragma once
 
+#include "vek/platform/dialogtemplate.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,15 +21,29 @@ namespace vek::platform {
 // - #define constants, conditionals and the rest of the preprocessing lines (see
 //   scriptlexer). #include lines are not followed: the build puts the local headers that a
 //   script includes into the embedded text in their place.
-// Other resources (dialogs, menus, icons, version blocks, ...) are skipped.
+// - DIALOG and DIALOGEX templates with a numeric id (a number or a #define name): memory
+//   options, `x, y, cx, cy` (and a help id for DIALOGEX), the statements STYLE, EXSTYLE,
+//   CAPTION, FONT (size, face, and for DIALOGEX weight, italic, character set), CLASS, MENU,
+//   LANGUAGE, CHARACTERISTICS and VERSION, then BEGIN/END or { } around controls: CONTROL
+//   (text, id, class, style, x, y, cx, cy [, exstyle [, help id]]) and the statements LTEXT,
+//   RTEXT, CTEXT, PUSHBUTTON, DEFPUSHBUTTON, PUSHBOX, CHECKBOX, AUTOCHECKBOX, STATE3,
+//   AUTO3STATE, RADIOBUTTON, AUTORADIOBUTTON, GROUPBOX (text, id, x, y, cx, cy [, style
+//   [, exstyle [, help id]]]), EDITTEXT, COMBOBOX, LISTBOX, SCROLLBAR (id first) and ICON
+//   (text, id, x, y [, cx, cy [, style [, exstyle]]]). Styles are terms joined by `|`, each a
+//   constant expression or NOT and one, which clears its bits; the WS_, DS_, ES_, BS_, SS_,
+//   CBS_, LBS_ and SBS_ names and IDOK ... IDHELP, IDC_STATIC are known with their Win32
+//   values. A control statement's style adds to WS_CHILD | WS_VISIBLE and its own defaults.
+//   Dialogs named by a word that is not #defined are skipped.
+// Other resources (menus, icons, version blocks, ...) are skipped.
 //
-// String ids are 16-bit: an entry whose id lies outside 0..65535 is dropped. When an id comes
-// twice, the first string stays.
+// String and dialog ids are 16-bit: an entry whose id lies outside 0..65535 is dropped. When
+// an id comes twice, the first one stays.
 //
 // Malformed input ends the parse at the fault: what was read before it stays, complete()
 // is false. Faults are those of scriptlexer, a STRINGTABLE entry whose id cannot be evaluated
 // or has no string, an unknown option, and the end of the script inside a block or
-// statement. Anything the parser does not know at the top level is skipped.
+// statement, and in a dialog a control or statement that cannot be read. Anything the parser does
+// not know at the top level is skipped.
 class resourcescript {
   public:
     resourcescript() = default;
@@ -36,11 +52,15 @@ class resourcescript {
     // The string of `id`, or null when the script has none.
     std::string const* findstring(unsigned long id) const;
     std::size_t stringcount() const { return strings.size(); }
+    // The dialog template of `id`, or null.
+    dialogtemplate const* finddialog(unsigned long id) const;
+    std::size_t dialogcount() const { return dialogs.size(); }
     // True when the whole script was read without a fault.
     bool complete() const { return whole; }
 
   private:
     std::unordered_map<unsigned long, std::string> strings;
+    std::unordered_map<unsigned long, dialogtemplate> dialogs;
     bool whole = true;
 };
 

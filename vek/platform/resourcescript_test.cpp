@@ -328,3 +328,142 @@ TEST(resourcescript, missingidsgivenull) {
 }
 
 } // namespace
+
+namespace {
+
+using vek::platform::dialogcontrol;
+using vek::platform::dialogtemplate;
+
+constexpr unsigned long child = 0x40000000ul | 0x10000000ul; // WS_CHILD | WS_VISIBLE
+constexpr unsigned long tabstop = 0x00010000ul;
+constexpr unsigned long group = 0x00020000ul;
+constexpr unsigned long border = 0x00800000ul;
+
+struct controlcase {
+    char const* statement;
+    char const* classname;
+    char const* text;
+    unsigned long id;
+    unsigned long style;
+    unsigned long exstyle;
+    long x, y, cx, cy;
+};
+
+controlcase const controlcases[] = {
+    {"LTEXT \"a\", 5, 1, 2, 3, 4", "STATIC", "a", 5, child | group, 0, 1, 2, 3, 4},
+    {"RTEXT \"a\", 5, 1, 2, 3, 4", "STATIC", "a", 5, child | group | 2, 0, 1, 2, 3, 4},
+    {"CTEXT \"a\", 5, 1, 2, 3, 4, NOT WS_GROUP", "STATIC", "a", 5, child | 1, 0, 1, 2, 3, 4},
+    {"PUSHBUTTON \"OK\", IDOK, 1, 2, 3, 4", "BUTTON", "OK", 1, child | tabstop, 0, 1, 2, 3, 4},
+    {"DEFPUSHBUTTON \"OK\", 1, 1, 2, 3, 4, WS_DISABLED", "BUTTON", "OK", 1,
+     child | tabstop | 1 | 0x08000000ul, 0, 1, 2, 3, 4},
+    {"CHECKBOX \"c\", 7, 0, 0, 9, 9", "BUTTON", "c", 7, child | tabstop | 2, 0, 0, 0, 9, 9},
+    {"AUTOCHECKBOX \"c\", 7, 0, 0, 9, 9", "BUTTON", "c", 7, child | tabstop | 3, 0, 0, 0, 9, 9},
+    {"RADIOBUTTON \"r\", 7, 0, 0, 9, 9", "BUTTON", "r", 7, child | tabstop | 4, 0, 0, 0, 9, 9},
+    {"AUTORADIOBUTTON \"r\", 7, 0, 0, 9, 9, WS_GROUP | NOT WS_TABSTOP", "BUTTON", "r", 7,
+     child | group | 9, 0, 0, 0, 9, 9},
+    {"GROUPBOX \"g\", 7, 0, 0, 9, 9", "BUTTON", "g", 7, child | 7, 0, 0, 0, 9, 9},
+    {"EDITTEXT 8, 1, 2, 3, 4, ES_NUMBER | NOT WS_BORDER, WS_EX_CLIENTEDGE", "EDIT", "", 8,
+     child | tabstop | 0x2000, 0x200, 1, 2, 3, 4},
+    {"EDITTEXT 8, 1, 2, 3, 4", "EDIT", "", 8, child | tabstop | border, 0, 1, 2, 3, 4},
+    {"COMBOBOX 8, 1, 2, 3, 4, CBS_DROPDOWNLIST", "COMBOBOX", "", 8, child | tabstop | 3, 0, 1, 2, 3,
+     4},
+    {"LISTBOX 8, 1, 2, 3, 4", "LISTBOX", "", 8, child | border | 1, 0, 1, 2, 3, 4},
+    {"SCROLLBAR 8, 1, 2, 3, 4, SBS_VERT", "SCROLLBAR", "", 8, child | 1, 0, 1, 2, 3, 4},
+    {"ICON 3, 8, 1, 2", "STATIC", "#3", 8, child | 3, 0, 1, 2, 0, 0},
+    {"ICON \"app\", 8, 1, 2, 20, 21", "STATIC", "app", 8, child | 3, 0, 1, 2, 20, 21},
+    {"CONTROL \"\", 9, \"VEKUSER\", WS_TABSTOP, 1, 2, 3, 4", "VEKUSER", "", 9, child | tabstop, 0,
+     1, 2, 3, 4},
+    {"CONTROL \"t\", 9, BUTTON, BS_AUTOCHECKBOX | NOT WS_VISIBLE, 1, 2, 3, 4, 0x20", "BUTTON", "t",
+     9, 0x40000000ul | 3, 0x20, 1, 2, 3, 4},
+    {"CONTROL \"\", 9, 0x81, 0, 1, 2, 3, 4", "EDIT", "", 9, child, 0, 1, 2, 3, 4},
+    {"CONTROL \"\", 9, \"msctls_trackbar32\", TBS_VERT, 1, 2, 3, 4", "msctls_trackbar32", "", 9,
+     child | 2, 0, 1, 2, 3, 4},
+    {"LTEXT \"a\", IDC_STATIC, 1, 2, 3, 4", "STATIC", "a", 0xFFFF, child | group, 0, 1, 2, 3, 4},
+};
+
+class dialogcontrols : public ::testing::TestWithParam<controlcase> {};
+
+TEST_P(dialogcontrols, statementsmakethecontrols) {
+    controlcase const& c = GetParam();
+    std::string script = "#define TBS_VERT 2\n1 DIALOG 0, 0, 10, 10\nBEGIN\n  " +
+                         std::string(c.statement) + "\nEND\n";
+    resourcescript parsed(script);
+    ASSERT_TRUE(parsed.complete()) << c.statement;
+    dialogtemplate const* found = parsed.finddialog(1);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->controls.size(), 1u);
+    dialogcontrol const& made = found->controls[0];
+    EXPECT_EQ(made.classname, c.classname);
+    EXPECT_EQ(made.text, c.text);
+    EXPECT_EQ(made.id, c.id);
+    EXPECT_EQ(made.style, c.style) << std::hex << made.style;
+    EXPECT_EQ(made.exstyle, c.exstyle);
+    EXPECT_EQ(made.x, c.x);
+    EXPECT_EQ(made.y, c.y);
+    EXPECT_EQ(made.cx, c.cx);
+    EXPECT_EQ(made.cy, c.cy);
+}
+
+INSTANTIATE_TEST_SUITE_P(controls, dialogcontrols, ::testing::ValuesIn(controlcases));
+
+TEST(resourcescript, readsthedialogstatements) {
+    resourcescript parsed("#define IDD_A 5\n"
+                          "IDD_A DIALOGEX DISCARDABLE 1, 2, 30, 40, 77\n"
+                          "STYLE DS_MODALFRAME | WS_POPUP\nEXSTYLE WS_EX_TOOLWINDOW\n"
+                          "CAPTION \"Title\"\nFONT 9, \"Tahoma\", 700, 1, 0xEE\n"
+                          "CLASS \"Mine\"\nLANGUAGE 9, 1\n"
+                          "BEGIN\n  LTEXT \"x\", 70000, 1, 1, 1, 1, 0, 0, 55\nEND\n"
+                          "6 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n"
+                          "7 DIALOG 0, 0, 1, 1\nCAPTION \"c\"\n{\n}\n"
+                          "IDD_NAMED DIALOG 0, 0, 1, 1\nBEGIN\nEND\n"
+                          "5 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n");
+    ASSERT_TRUE(parsed.complete());
+    EXPECT_EQ(parsed.dialogcount(), 3u) << "the named dialog is skipped, a second 5 ignored";
+    dialogtemplate const* a = parsed.finddialog(5);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->extended);
+    EXPECT_EQ(a->x, 1);
+    EXPECT_EQ(a->cy, 40);
+    EXPECT_EQ(a->helpid, 77u);
+    EXPECT_EQ(a->style, 0x80ul | 0x80000000ul | 0x00C00000ul | 0x40ul);
+    EXPECT_EQ(a->exstyle, 0x80ul);
+    EXPECT_EQ(a->caption, "Title");
+    EXPECT_TRUE(a->hasfont);
+    EXPECT_EQ(a->fontsize, 9);
+    EXPECT_EQ(a->fontname, "Tahoma");
+    EXPECT_EQ(a->fontweight, 700);
+    EXPECT_TRUE(a->fontitalic);
+    EXPECT_EQ(a->fontcharset, 0xEE);
+    EXPECT_EQ(a->classname, "Mine");
+    ASSERT_EQ(a->controls.size(), 1u);
+    EXPECT_EQ(a->controls[0].id, 70000u) << "DIALOGEX ids are 32-bit";
+    EXPECT_EQ(a->controls[0].helpid, 55u);
+    dialogtemplate const* plain = parsed.finddialog(6);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->style, 0x80000000ul | 0x00800000ul | 0x00080000ul)
+        << "WS_POPUP | WS_BORDER | WS_SYSMENU without STYLE";
+    EXPECT_TRUE(plain->controls.empty());
+    EXPECT_EQ(parsed.finddialog(7)->style & 0x00C00000ul, 0x00C00000ul) << "CAPTION adds it";
+}
+
+TEST(resourcescript, malformeddialogsendtheparse) {
+    char const* const broken[] = {
+        "1 DIALOG 0, 0, 10\nBEGIN\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nSTYLE\nBEGIN\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | NOT\nBEGIN\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nFONT 8\nBEGIN\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nBOGUS 1\nBEGIN\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 2, 3\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nBEGIN\n  WIDGET \"a\", 1, 2, 3, 4, 5\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nBEGIN\n  CONTROL \"a\", 1, 0x99, 0, 1, 2, 3, 4\nEND\n",
+        "1 DIALOG 0, 0, 10, 10\nBEGIN\n  PUSHBUTTON \"a\", 1, 2, 3, 4, 5\n",
+    };
+    for (char const* script : broken) {
+        resourcescript parsed(std::string(script) + "STRINGTABLE { 1 \"after\" }");
+        EXPECT_FALSE(parsed.complete()) << script;
+        EXPECT_EQ(parsed.finddialog(1), nullptr) << script;
+        EXPECT_EQ(parsed.findstring(1), nullptr) << script;
+    }
+}
+
+} // namespace

@@ -167,6 +167,8 @@ constexpr std::string_view operatorlevels[][4] = {
     {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
 };
 constexpr int levelcount = sizeof(operatorlevels) / sizeof(operatorlevels[0]);
+// The level just inside `|`.
+constexpr int loosestterm = 3;
 
 bool islevel(int level, std::string const& op) {
     for (std::string_view candidate : operatorlevels[level]) {
@@ -599,6 +601,18 @@ std::optional<long long> scriptlexer::evaluateline(std::string_view line) {
 
 std::optional<long long> scriptlexer::expression(undefined names) {
     return binary(0, names);
+}
+
+std::optional<long long> scriptlexer::term(undefined names) {
+    return binary(loosestterm, names);
+}
+
+std::optional<long long> scriptlexer::valueof(std::string const& name) {
+    return macrovalue(name, undefined::fails);
+}
+
+void scriptlexer::define(std::string const& name, long long value) {
+    (*macros)[name] = macro{std::to_string(value), false};
 }
 
 std::optional<long long> scriptlexer::binary(int level, undefined names) {

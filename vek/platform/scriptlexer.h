@@ -49,6 +49,16 @@ class scriptlexer {
     // (with undefined::fails), a division by zero or a function-like macro is met.
     std::optional<long long> expression(undefined names = undefined::fails);
 
+    // A term of such an expression: operators binding tighter than `|` only, so that a style
+    // like `WS_CHILD | NOT WS_VISIBLE` can be read term by term.
+    std::optional<long long> term(undefined names = undefined::fails);
+
+    // The value of `name` when it is #defined to an expression.
+    std::optional<long long> valueof(std::string const& name);
+
+    // Defines `name` as the number, as a #define before the script would.
+    void define(std::string const& name, long long value);
+
     // The bytes of the string literals that `name` is #defined to, when it is defined to one
     // or more string literals and nothing else.
     std::optional<std::string> definedstring(std::string const& name);

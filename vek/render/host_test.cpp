@@ -66,6 +66,9 @@ TEST_F(hosttest, constructionmakestheservicesandattachestherender) {
     ASSERT_NE(h.getregistry(), nullptr);
     EXPECT_EQ(h.getrender()->gethost(), &h);
     EXPECT_EQ(h.getrender()->geteffect()->getname(), "");
+    // Both catalogues found no cache and wrote theirs.
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "orgs" / "plugins.org"));
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "orgs" / "effects.org"));
     // The configuration key stays closed until the application opens it.
     vekutil::text value;
     EXPECT_FALSE(h.getregistry()->getstring("Rend_Engine", value));

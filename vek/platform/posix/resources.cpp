@@ -1,4 +1,4 @@
-// String resources on POSIX systems: the resource script that the build embedded in a module,
+// String and dialog resources on POSIX systems: the resource script that the build embedded in a module,
 // found through its exported symbols and parsed once per module.
 #include "vek/platform/resources.h"
 
@@ -84,6 +84,22 @@ unsigned long loadstring(unsigned long module, unsigned long id, char* dest, uns
         return count;
     } catch (...) {
         return 0;
+    }
+}
+
+std::shared_ptr<dialogtemplate const> loaddialog(unsigned long module, unsigned long id) {
+    if (module == 0 || id > largeststringid) {
+        return nullptr;
+    }
+    try {
+        std::shared_ptr<resourcescript const> script = scriptof(module);
+        dialogtemplate const* found = script != nullptr ? script->finddialog(id) : nullptr;
+        if (found == nullptr) {
+            return nullptr;
+        }
+        return std::shared_ptr<dialogtemplate const>(script, found);
+    } catch (...) {
+        return nullptr;
     }
 }
 
