@@ -88,6 +88,9 @@ bool iswithin(long size, long limit, bool smallest) {
 dialog::dialog() : data(new record) {}
 
 dialog::~dialog() {
+    for (dialog* child : data->children) {
+        child->data->parent = nullptr;
+    }
     if (data->created) {
         destroy();
     } else if (data->window != 0 &&
@@ -97,9 +100,6 @@ dialog::~dialog() {
         platform::setwindowlong(data->window, platform::GWLP_USERDATA, 0);
     }
     leaveparent();
-    for (dialog* child : data->children) {
-        child->data->parent = nullptr;
-    }
     delete data;
 }
 
