@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace {
 
 using namespace vek::platform;
 using vekgui::dialog;
+namespace gdi = vek::platform::gdi;
 
 struct event {
     dialog* dlg;
@@ -629,6 +632,138 @@ TEST_F(dialogtest, CustomControlsReportToTheirHandler) {
         (std::vector<event>{{&d, IDC_CUSTOM, vekgui::event_focus, static_cast<long>(custom)}}));
     EXPECT_TRUE(r.of({vekgui::event_funckey, vekgui::event_char}).empty());
     setwindowlong(custom, GWLP_USERDATA, 0);
+}
+
+// A picture of three pixels across, red, green and blue, one row high.
+vekutil::image stripes() {
+    vekutil::image p;
+    p.type = 18;
+    p.roworder = 2;
+    p.rowalign = 4;
+    p.width = p.bufwidth = 3;
+    p.height = p.bufheight = 1;
+    p.createbuffer();
+    unsigned char const colours[3][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+    for (unsigned long x = 0; x < 3; ++x) {
+        std::copy(colours[x], colours[x] + 4, p.pixaddress(x, 0));
+    }
+    return p;
+}
+
+gdi::colorref pixelat(vekutil::image const& picture, long x, long y) {
+    unsigned char const* p =
+        picture.pixaddress(static_cast<unsigned long>(x), static_cast<unsigned long>(y));
+    return gdi::rgb(p[2], p[1], p[0]);
+}
+
+// The raised frame of a w x h control: outer ring light and dark shadow, inner ring highlight
+// and shadow, the class background inside.
+char frameink(long x, long y, long w, long h) {
+    if (x == w - 1 || y == h - 1) {
+        return 'd';
+    }
+    if (x == 0 || y == 0) {
+        return 'l';
+    }
+    if (x == w - 2 || y == h - 2) {
+        return 's';
+    }
+    if (x == 1 || y == 1) {
+        return 'w';
+    }
+    return 'f';
+}
+
+TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
+    vekutil::image picture = stripes();
+    recorder r;
+    r.react = [&picture](dialog* dlg, unsigned long id, unsigned long code, long param) {
+        if (code == vekgui::event_paint) {
+            vekgui::draw surface(dlg->gethandle(), static_cast<unsigned long>(param));
+            surface.blitimage(30, 13, 30, 13, &picture);
+            return true;
+        }
+        if (code == vekgui::event_draw && id == IDC_CUSTOM) {
+            auto* surface = reinterpret_cast<vekgui::draw*>(param);
+            surface->frame(0, 0, surface->getwidth() - 1, surface->getheight() - 1, 3);
+            return true;
+        }
+        return false;
+    };
+    dialog d;
+    ASSERT_TRUE(d.create(module, IDD_PICTURE, 0, &r));
+    vektest::pump(d.gethandle());
+    for (int id : {IDC_HIGH, IDC_EDIT, IDC_BUTTON}) {
+        setwindowlong(d.ctrl_gethandle(id), GWLP_USERDATA, 0x77777777);
+    }
+    setwindowlong(d.ctrl_gethandle(IDC_TITLE), GWLP_USERDATA, 0x77777778);
+    d.redraw();
+
+    vekutil::image const* painted = getpicture(d.gethandle());
+    ASSERT_NE(painted, nullptr);
+    ASSERT_EQ(painted->width, 120u);
+    ASSERT_EQ(painted->height, 39u);
+    gdi::colorref const highlight = gdi::rgb(64, 255, 102);
+    gdi::colorref const title = gdi::rgb(80, 110, 150);
+    std::map<gdi::colorref, char> const legend = {
+        {highlight, 'h'},
+        {getsyscolor(COLOR_BTNFACE), 'f'},
+        {gdi::rgb(255, 0, 0), 'R'},
+        {gdi::rgb(0, 255, 0), 'G'},
+        {gdi::rgb(0, 0, 255), 'B'},
+        {gdi::getsyscolor(gdi::COLOR_3DLIGHT), 'l'},
+        {gdi::getsyscolor(gdi::COLOR_3DDKSHADOW), 'd'},
+        {gdi::getsyscolor(gdi::COLOR_BTNSHADOW), 's'},
+        {gdi::getsyscolor(gdi::COLOR_BTNHIGHLIGHT), 'w'},
+    };
+    // Top row: highlighted static, the title static (looked at below), highlighted edit field
+    // and button. Middle row: a plain static, the picture stretched threefold across, the
+    // custom control's frame, the dialog. Bottom row: the dialog.
+    std::string expected;
+    std::string actual;
+    for (long y = 0; y < 39; ++y) {
+        for (long x = 0; x < 120; ++x) {
+            char ink = 'f';
+            if (y < 13) {
+                ink = x >= 30 && x < 60 ? '*' : 'h';
+            } else if (y < 26 && x >= 30 && x < 60) {
+                ink = "RGB"[(x - 30) / 10];
+            } else if (y < 26 && x >= 60 && x < 72) {
+                ink = frameink(x - 60, y - 13, 12, 13);
+            }
+            expected += ink;
+            auto found = legend.find(pixelat(*painted, x, y));
+            actual += ink == '*' ? '*' : found == legend.end() ? '?' : found->second;
+        }
+        expected += '\n';
+        actual += '\n';
+    }
+    EXPECT_EQ(actual, expected);
+
+    // The title static: its brush behind white text in the title font, nothing darker.
+    long textpixels = 0;
+    long whitepixels = 0;
+    for (long y = 0; y < 13; ++y) {
+        for (long x = 30; x < 60; ++x) {
+            gdi::colorref c = pixelat(*painted, x, y);
+            ASSERT_TRUE(gdi::getrvalue(c) >= 80 && gdi::getgvalue(c) >= 110 &&
+                        gdi::getbvalue(c) >= 150)
+                << "at " << x << "," << y;
+            textpixels += c != title ? 1 : 0;
+            whitepixels += c == gdi::rgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(textpixels, 10);
+    EXPECT_GT(whitepixels, 0);
+    EXPECT_EQ(pixelat(*painted, 59, 12), title) << "a transparent text background";
+
+    // Taking the marks away gives the controls their own colours again.
+    setwindowlong(d.ctrl_gethandle(IDC_HIGH), GWLP_USERDATA, 0);
+    setwindowlong(d.ctrl_gethandle(IDC_EDIT), GWLP_USERDATA, 0);
+    d.redraw();
+    EXPECT_EQ(pixelat(*painted, 5, 5), getsyscolor(COLOR_BTNFACE));
+    EXPECT_EQ(pixelat(*painted, 65, 5), getsyscolor(COLOR_WINDOW));
+    EXPECT_EQ(pixelat(*painted, 95, 5), highlight);
 }
 
 TEST_F(dialogtest, KeyModifiersFollowTheKeyboard) {
