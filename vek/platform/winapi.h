@@ -544,4 +544,66 @@ constexpr long gety(long value) {
     return static_cast<short>((value >> 16) & 0xFFFF);
 }
 
+// Requests of the trackbar, scroll bar, combo box, list box, tab and progress controls.
+constexpr unsigned long TBS_VERT = 0x0002;
+constexpr unsigned int TBM_GETPOS = WM_USER + 0;
+constexpr unsigned int TBM_GETRANGEMIN = WM_USER + 1;
+constexpr unsigned int TBM_GETRANGEMAX = WM_USER + 2;
+constexpr unsigned int TBM_SETPOS = WM_USER + 5;
+constexpr unsigned int TBM_SETRANGE = WM_USER + 6;
+constexpr unsigned int TBM_SETTICFREQ = WM_USER + 20;
+constexpr unsigned int TBM_SETPAGESIZE = WM_USER + 21;
+constexpr unsigned int TBM_GETPAGESIZE = WM_USER + 22;
+constexpr unsigned long TB_LINEUP = 0;
+constexpr unsigned long TB_LINEDOWN = 1;
+constexpr unsigned long TB_PAGEUP = 2;
+constexpr unsigned long TB_PAGEDOWN = 3;
+constexpr unsigned long TB_THUMBPOSITION = 4;
+constexpr unsigned long TB_THUMBTRACK = 5;
+constexpr unsigned long TB_TOP = 6;
+constexpr unsigned long TB_BOTTOM = 7;
+constexpr unsigned long TB_ENDTRACK = 8;
+constexpr unsigned int SBM_SETPOS = 0x00E0;
+constexpr unsigned int SBM_GETPOS = 0x00E1;
+constexpr unsigned int SBM_SETSCROLLINFO = 0x00E9;
+constexpr unsigned int SBM_GETSCROLLINFO = 0x00EA;
+constexpr unsigned int SIF_RANGE = 0x0001;
+constexpr unsigned int SIF_PAGE = 0x0002;
+constexpr unsigned int SIF_POS = 0x0004;
+constexpr unsigned int SIF_DISABLENOSCROLL = 0x0008;
+constexpr unsigned int SIF_TRACKPOS = 0x0010;
+constexpr unsigned int SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+constexpr unsigned int CB_ADDSTRING = 0x0143;
+constexpr unsigned int CB_GETCOUNT = 0x0146;
+constexpr unsigned int CB_GETLBTEXT = 0x0148;
+constexpr unsigned int CB_GETLBTEXTLEN = 0x0149;
+constexpr unsigned int CB_RESETCONTENT = 0x014B;
+constexpr unsigned int CB_SELECTSTRING = 0x014D;
+constexpr unsigned int CB_SETCURSEL = 0x014E;
+constexpr long CB_ERR = -1;
+constexpr unsigned int LB_ADDSTRING = 0x0180;
+constexpr unsigned int LB_RESETCONTENT = 0x0184;
+constexpr unsigned int LB_SETSEL = 0x0185;
+constexpr unsigned int LB_SETCURSEL = 0x0186;
+constexpr unsigned int LB_GETSEL = 0x0187;
+constexpr unsigned int LB_GETTEXT = 0x0189;
+constexpr unsigned int LB_GETTEXTLEN = 0x018A;
+constexpr unsigned int LB_GETCOUNT = 0x018B;
+constexpr unsigned int LB_SELECTSTRING = 0x018C;
+constexpr unsigned int LB_FINDSTRING = 0x018F;
+constexpr unsigned int LB_GETSELCOUNT = 0x0190;
+constexpr unsigned int LB_GETSELITEMS = 0x0191;
+constexpr long LB_ERR = -1;
+constexpr unsigned int TCM_GETITEMCOUNT = 0x1304;
+constexpr unsigned int TCM_INSERTITEM = 0x1307;
+constexpr unsigned int TCM_DELETEALLITEMS = 0x1309;
+constexpr unsigned int TCM_SETCURSEL = 0x130C;
+constexpr unsigned int TCIF_TEXT = 0x0001;
+constexpr unsigned int PBM_SETRANGE = WM_USER + 1;
+constexpr unsigned int PBM_SETPOS = WM_USER + 2;
+constexpr unsigned int PBM_GETRANGE = WM_USER + 7;
+constexpr unsigned int PBM_GETPOS = WM_USER + 8;
+constexpr unsigned long IMAGE_BITMAP = 0;
+constexpr unsigned long IMAGE_ICON = 1;
+
 } // namespace vek::platform
