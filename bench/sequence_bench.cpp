@@ -238,7 +238,7 @@ void buildeffect(vek::effect& e) {
     }
     for (unsigned long i = 0; i < morphenvelopes; ++i) {
         addenvelope(e, e.getlistitem(7, i)->getname(), 2,
-                    {key(0.0f, {0.0f}), key(0.5f, {float(morphsets - 1)}), key(1.0f, {0.0f})});
+                    {key(0.0f, {0.0f}), key(0.5f, {1.0f}), key(1.0f, {0.0f})});
     }
     addenvelope(e, cam->getname(), 5,
                 {key(0.0f, {0, 0, 10, 0, 0, 0, 1, 1, 1}), key(1.0f, {0, 1, 6, 10, 0, 0, 1, 1, 1})});
