@@ -45,10 +45,11 @@ constexpr std::uint32_t trackheight = 480;
 constexpr char const configkey[] = "Software\\vekbench";
 constexpr char const effectpath[] = "{prodpath}:effects:sequence.vek";
 
-// A folder of the benchmark's own as drive Y, the product folder below it (with the recording
-// engine linked into its plug-ins), and the configuration store, choosing that engine.
+// A folder of the benchmark's own, removed when the program ends: the product folder below it
+// (with the recording engine linked into its plug-ins) and the configuration store.
 std::filesystem::path const& benchfolder() {
-    static std::filesystem::path const folder = [] {
+    // Never destroyed: the removal at exit still reads it.
+    static auto const* const folder = new std::filesystem::path([] {
         auto const root = std::filesystem::temp_directory_path() /
                           ("vekbench-sequence-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(root / "product" / "plugins");
@@ -58,14 +59,20 @@ std::filesystem::path const& benchfolder() {
             std::filesystem::remove_all(benchfolder(), ignored);
         });
         return root;
-    }();
-    ::setenv("VEK_DRIVE_Y", folder.c_str(), 1);
-    ::setenv("VEK_REGISTRY", folder.c_str(), 1);
-    // Other benchmarks of the program register their own product folder.
-    vekutil::filesys::addpath("prodpath", "Y:product:");
-    return folder;
+    }());
+    return *folder;
 }
 
+// Drive Y is the benchmark folder, "{prodpath}" its product folder. Other benchmarks of the
+// program register their own product folder, so each benchmark here enters its own again.
+void enterbenchfolder() {
+    std::filesystem::path const& folder = benchfolder();
+    ::setenv("VEK_DRIVE_Y", folder.c_str(), 1);
+    ::setenv("VEK_REGISTRY", folder.c_str(), 1);
+    vekutil::filesys::addpath("prodpath", "Y:product:");
+}
+
+// The configuration chooses the recording engine.
 void configure() {
     vekutil::registry key;
     key.create(2, configkey);
@@ -248,7 +255,7 @@ void buildeffect(vek::effect& e) {
 
 // 1,000 frames of the effect through the engine plug-in: one sequence per iteration.
 void BM_Sequence1000Frames(benchmark::State& state) {
-    benchfolder();
+    enterbenchfolder();
     configure();
     trackhost h;
     if (!h.getregistry()->open(2, configkey)) {
@@ -297,7 +304,7 @@ std::uintmax_t filebytes(vekutil::text const& name) {
 
 // The effect file's write, alone (the mesh files are written once, while the effect is built).
 void BM_EffectFileWrite(benchmark::State& state) {
-    benchfolder();
+    enterbenchfolder();
     trackhost h;
     vek::effect& e = *h.getrender()->geteffect();
     buildeffect(e);
@@ -312,7 +319,7 @@ BENCHMARK(BM_EffectFileWrite)->Unit(benchmark::kMillisecond);
 
 // The effect file's read, which loads the 20 mesh files its objects name.
 void BM_EffectFileRead(benchmark::State& state) {
-    benchfolder();
+    enterbenchfolder();
     trackhost h;
     vek::effect& e = *h.getrender()->geteffect();
     buildeffect(e);
