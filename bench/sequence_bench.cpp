@@ -302,6 +302,8 @@ std::uintmax_t filebytes(vekutil::text const& name) {
     return info.filesize;
 }
 
+// The file benchmarks count wall-clock time: a write returns only once the file is on disk.
+
 // The effect file's write, alone (the mesh files are written once, while the effect is built).
 void BM_EffectFileWrite(benchmark::State& state) {
     enterbenchfolder();
@@ -315,7 +317,7 @@ void BM_EffectFileWrite(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes));
     state.counters["filebytes"] = double(bytes);
 }
-BENCHMARK(BM_EffectFileWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The effect file's read, which loads the 20 mesh files its objects name.
 void BM_EffectFileRead(benchmark::State& state) {
@@ -341,6 +343,6 @@ void BM_EffectFileRead(benchmark::State& state) {
     state.counters["filebytes"] = double(effectbytes);
     state.counters["meshbytes"] = double(bytes - effectbytes);
 }
-BENCHMARK(BM_EffectFileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
