@@ -1247,16 +1247,6 @@ chunk headerchunk(std::uint32_t size, std::uint8_t type, std::uint8_t rowalign, 
     return c;
 }
 
-TEST(ImageChunk, ShortPixelDataLeavesTheRestZero) {
-    chunk const c = headerchunk(70, 2, 4, 3, 2, 3, 2);
-    image im;
-    ASSERT_TRUE(im.read(c));
-    ASSERT_EQ(im.bufbytes, 24u);
-    for (std::uint32_t k = 0; k < 24; ++k) {
-        EXPECT_EQ(im.buffer[k], k < 10 ? 0x66 : 0) << k;
-    }
-}
-
 TEST(ImageChunk, LongerChunksCopyOnlyTheBuffer) {
     chunk const c = headerchunk(200, 64, 1, 2, 2, 2, 2, 0, 0, 9);
     image im;
@@ -1282,6 +1272,8 @@ TEST(ImageChunk, BadChunksLeaveTheImageEmpty) {
         {"view past the buffer's side", headerchunk(100, 2, 1, 3, 2, 3, 2, 0, 1)},
         {"view past the buffer's end", headerchunk(100, 2, 4, 3, 2, 3, 2, 0xFFFFFFFFu)},
         {"unknown type, view wider than buffer", headerchunk(100, 99, 1, 2, 1, 1, 1, 0, 0, 3)},
+        {"pixel data cut short", headerchunk(70, 2, 4, 3, 2, 3, 2)},
+        {"pixel data one byte short", headerchunk(83, 2, 4, 3, 2, 3, 2)},
     };
     for (auto const& b : cases) {
         SCOPED_TRACE(b.what);
@@ -1295,6 +1287,63 @@ TEST(ImageChunk, BadChunksLeaveTheImageEmpty) {
     image im = filledimage();
     EXPECT_FALSE(im.read(nodata));
     expectdefaults(im);
+}
+
+TEST(ImageChunk, PixelDataFillingTheBufferExactlyIsRead) {
+    chunk const c = headerchunk(84, 2, 4, 3, 2, 3, 2);
+    image im;
+    ASSERT_TRUE(im.read(c));
+    ASSERT_EQ(im.bufbytes, 24u);
+    EXPECT_EQ(im.buffer[23], 0x66);
+}
+
+// A fuzzer's input: a header of 108 bytes describing a buffer of some 640 MiB. The buffer is
+// refused before anything is allocated.
+TEST(ImageChunk, AHeaderPromisingMoreThanTheChunkHoldsMakesNoBuffer) {
+    static unsigned char const input[] = {
+        0xe8, 0x02, 0xd0, 0x07, 0x00, 0x00, 0x00, 0x00, 0x65, 0x00, 0x00, 0x00, 0xff, 0x00,
+        0x00, 0x00, 0x73, 0x31, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x32, 0x35, 0x30, 0x03,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x2e, 0x55, 0x54,
+        0x46, 0x00, 0x00, 0x00, 0x00, 0x4d, 0x45, 0x44, 0x31, 0x0d, 0x5a, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    chunk c;
+    c.id = vekutil::chunkid("IMG1");
+    c.size = sizeof input;
+    c.allocate();
+    std::memcpy(c.data, input, sizeof input);
+    image im = filledimage();
+    EXPECT_FALSE(im.read(c));
+    expectdefaults(im);
+}
+
+// A fuzzer's input: a picture of a type without pixel bytes, so its rows hold no bytes,
+// whose view claims over a billion rows. Flipping it has nothing to move and returns at once.
+TEST(ImageChunk, FlippingRowsOfNoBytesOnlyTogglesTheRowOrder) {
+    static unsigned char const input[] = {
+        0x04, 0x05, 0x00, 0x00, 0x00, 0x00, 0x43, 0x4c, 0x41, 0x4e, 0x47, 0x55, 0x41, 0x47,
+        0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x80, 0x3f, 0x00, 0x4f, 0x50, 0x54, 0x32, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00,
+        0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x2e, 0x00, 0x00, 0x00, 0xde};
+    chunk c;
+    c.id = vekutil::chunkid("IMG1");
+    c.size = sizeof input;
+    c.allocate();
+    std::memcpy(c.data, input, sizeof input);
+    image im;
+    ASSERT_TRUE(im.read(c));
+    ASSERT_EQ(im.rowbytes, 0u);
+    ASSERT_GT(im.height, 1000000000u);
+    std::uint8_t const order = im.roworder;
+    im.quickflip();
+    EXPECT_NE(im.roworder, order);
+    im.quickflip();
+    EXPECT_EQ(im.roworder, order == 2 ? 2 : 1);
 }
 
 TEST(ImageChunk, AStoredFieldReadsBackAsAFrameInsideItsBuffer) {
