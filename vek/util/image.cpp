@@ -589,7 +589,8 @@ bool image::read(chunk const& source) {
     // The header alone never decides the size of an allocation: the chunk has to hold the
     // buffer's bytes.
     calcbytes();
-    if (bufbytes > source.size - headerbytes || !createbuffer() ||
+    bool const pixelswithoutbytes = pixelbytes == 0 && bufwidth != 0 && bufheight != 0;
+    if (pixelswithoutbytes || bufbytes > source.size - headerbytes || !createbuffer() ||
         !holdsview(*this, pixelspan(*this))) {
         cleanup();
         return false;
