@@ -471,6 +471,14 @@ void effect::destroyelement(element* e) {
     if (element* parent = e->getparentptr()) {
         removeall(*parent->getchildren(), e);
     }
+    // Names need not be unique, so e can stand in the modifier or child lists of elements other
+    // than its resolved target and parent: no list may keep it once it is gone.
+    for (elementlist& list : m->lists) {
+        for (element* other : list) {
+            removeall(*other->getmodifiers(), e);
+            removeall(*other->getchildren(), e);
+        }
+    }
     elementlist& modifiers = *e->getmodifiers();
     while (!modifiers.empty()) {
         element* modifier = modifiers.front();
