@@ -108,7 +108,8 @@ class VEK_API plugin : public element {
     void setplugid(vekutil::text const& plugid);
     // Fills c with the "PLG1" chunk: plugid in the stored text form and one zero byte.
     void writehead(vekutil::chunk& c);
-    // The text of a "PLG1" chunk into plugid; any other chunk leaves plugid unchanged.
+    // The text of a "PLG1" chunk into plugid; any other chunk leaves plugid unchanged. A
+    // "PLG1" chunk too short for the text it announces names no plug-in: plugid becomes empty.
     static void readhead(vekutil::chunk& c, vekutil::text& plugid);
 };
 

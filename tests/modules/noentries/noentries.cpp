@@ -1,0 +1,8 @@
+// A broken fixture module: a shared object that exports none of the plug-in entry points.
+#include "tests/modules/calllog/calllog.h"
+
+VEK_CALLLOG_MODULE("noentries")
+
+extern "C" __attribute__((visibility("default"))) unsigned long plug_count() {
+    return 1;
+}
