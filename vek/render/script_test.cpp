@@ -287,6 +287,28 @@ TEST_F(script, valuesarewrittenintheirformats) {
                      "Set(sx,0.000000)", "Set(sy,-0.000025)", "Set(sz,123456792.000000)"}));
 }
 
+TEST_F(script, realformatfollowstheprintedformofadouble) {
+    struct realcase {
+        float value;
+        char const* line;
+    };
+    realcase const cases[] = {{123456.0f, "Set(sx,123456)"},
+                              {1234567.0f, "Set(sx,1234567.000000)"},
+                              {0.0001f, "Set(sx,0.0001)"},
+                              {999999.5f, "Set(sx,999999.500000)"},
+                              {-1e-30f, "Set(sx,-0.000000)"},
+                              {0.00025f, "Set(sx,0.00025)"},
+                              {3e38f, "Set(sx,300000000549775575777803994281145270272.000000)"}};
+    addoptions();
+    auto* obj = addobject(8001, placement(1, 0, 0), false);
+    for (realcase const& c : cases) {
+        obj->setkeypos(placement(1, 0, 0, 0, 0, 0, c.value));
+        lines const objects = objectlines();
+        ASSERT_GE(objects.size(), 9u);
+        EXPECT_EQ(objects[8], c.line) << c.value;
+    }
+}
+
 TEST_F(script, depthsarewrittenaswholenumbers) {
     struct depthcase {
         float z;

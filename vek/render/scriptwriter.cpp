@@ -1,10 +1,11 @@
 // Composes the command lines of the real-time engine's script.
 #include "vek/render/scriptwriter.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
-
-#include "vek/platform/textservices.h"
+#include <string_view>
+#include <system_error>
 
 namespace vek {
 
@@ -12,6 +13,15 @@ namespace {
 
 // Room for any number the formats give: "%f" of the largest double has 316 characters.
 constexpr unsigned long numberroom = 330;
+// The digits of "%g" and the decimals of "%f".
+constexpr int printdigits = 6;
+
+// The conversions print exactly as printf does in the C locale, whatever the process locale.
+template <typename... how> std::string_view printed(char (&room)[numberroom], how... format) {
+    std::to_chars_result const r = std::to_chars(room, room + numberroom, format...);
+    return r.ec == std::errc() ? std::string_view(room, std::size_t(r.ptr - room))
+                               : std::string_view();
+}
 
 } // namespace
 
@@ -33,30 +43,34 @@ scriptwriter& scriptwriter::put(char const* s) {
 }
 
 scriptwriter& scriptwriter::putreal(double value) {
-    char number[numberroom];
-    vek::platform::formatc(number, sizeof number, "%g", value);
-    if (std::strchr(number, 'e') != nullptr) {
-        vek::platform::formatc(number, sizeof number, "%f", value);
+    char room[numberroom];
+    std::string_view number = printed(room, value, std::chars_format::general, printdigits);
+    if (number.find('e') != std::string_view::npos) {
+        number = printed(room, value, std::chars_format::fixed, printdigits);
     }
-    return put(number);
+    append(number.data(), number.size());
+    return *this;
 }
 
 scriptwriter& scriptwriter::putwhole(float value) {
-    char number[numberroom];
-    vek::platform::formatc(number, sizeof number, "%.0f", double(value));
-    return put(number);
+    char room[numberroom];
+    std::string_view const number = printed(room, double(value), std::chars_format::fixed, 0);
+    append(number.data(), number.size());
+    return *this;
 }
 
 scriptwriter& scriptwriter::putid(unsigned long number) {
-    char digits[8];
-    vek::platform::formatc(digits, sizeof digits, "%u", unsigned(std::uint16_t(number)));
-    return put(digits);
+    char room[numberroom];
+    std::string_view const digits = printed(room, unsigned(std::uint16_t(number)));
+    append(digits.data(), digits.size());
+    return *this;
 }
 
 scriptwriter& scriptwriter::putcount(long number) {
-    char digits[24];
-    vek::platform::formatc(digits, sizeof digits, "%ld", number);
-    return put(digits);
+    char room[numberroom];
+    std::string_view const digits = printed(room, number);
+    append(digits.data(), digits.size());
+    return *this;
 }
 
 scriptwriter& scriptwriter::putquoted(vekutil::text const& s, bool marked) {
