@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/modules/calllog/calllog.h"
+#include "tests/modules/loader/loader.h"
 #include "tests/testsupport/payload.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/render/host.h"
@@ -936,6 +939,252 @@ TEST_F(productfolder, copiesduringasequencesharetheplaceholder) {
     EXPECT_NE(m.getimage()->buffer, nullptr);
     EXPECT_TRUE(m.getimage()->ownsbuffer);
     m.endsequence(&r);
+}
+
+// A product folder holding the loader fixture module, a host whose catalogue found it, and
+// clip files that the loaders open.
+class loaderfolder : public productfolder {
+  protected:
+    bool const linked = linkmodule();
+    recordinghost h;
+    vek::render r;
+
+    loaderfolder() {
+        putplaceholder(2, 2);
+        temp.writefile("clips/a.tst", "clip");
+        temp.writefile("clips/b.anm", "clip");
+        r.sethost(&h);
+        r.settime(clock(25, 1, 50, 0));
+        vektest::calllog::clear();
+    }
+
+    bool linkmodule() const {
+        auto const target = temp.path() / "prod" / "plugins" / "loader.so";
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::create_symlink(VEK_FIXTURE_LOADER, target);
+        return true;
+    }
+
+    static std::vector<std::string> loaderlines() {
+        std::vector<std::string> out;
+        for (std::string const& line : vektest::calllog::lines()) {
+            if (line.rfind("pictures ", 0) == 0 || line.rfind("anims ", 0) == 0) {
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+
+    // The blue channel of the top left pixel: the frame number the loader delivered.
+    static int deliveredframe(media& m) {
+        image const& im = *m.getimage();
+        return im.buffer == nullptr ? -1 : im.pixaddress(0, 0)[0];
+    }
+};
+
+using lines = std::vector<std::string>;
+
+TEST_F(loaderfolder, aloaderreadsthefilethroughthesequence) {
+    ASSERT_TRUE(linked);
+    media m(4001, 0.0f, 1.0f, 0, 0);
+    m.setfilename("X:clips:a.tst");
+    ASSERT_TRUE(m.beginsequence(&r));
+    EXPECT_EQ(loaderlines(), (lines{"pictures 0 create", "pictures 0 beginsequence X:clips:a.tst",
+                                    "pictures 0 render 0"}));
+    EXPECT_EQ(m.gettime(),
+              clock(vektest::loader::rate, vektest::loader::scale, vektest::loader::length, 0));
+    EXPECT_EQ(m.getmarkout(), vektest::loader::length);
+    EXPECT_FALSE(m.getchanged());
+    image const& im = *m.getimage();
+    EXPECT_EQ(im.width, vektest::loader::width);
+    EXPECT_EQ(im.type, vektest::loader::pixeltype);
+    EXPECT_EQ(im.powwidth, 8u);
+    EXPECT_EQ(im.powheight, 4u);
+    EXPECT_EQ(deliveredframe(m), 0);
+
+    // Frame 3 of the sequence is source position 300; once the engine has taken it, the same
+    // frame again reads nothing.
+    long previous = 0;
+    for (long frame : {3, 3, 7}) {
+        r.setcurrent(frame);
+        EXPECT_TRUE(m.beginframe(&r));
+        EXPECT_EQ(m.getchanged(), frame != previous) << frame;
+        previous = frame;
+        EXPECT_TRUE(m.endframe(&r));
+        EXPECT_EQ(deliveredframe(m), frame);
+        m.setchanged(false);
+    }
+    EXPECT_TRUE(m.endsequence(&r));
+    EXPECT_EQ(loaderlines(),
+              (lines{"pictures 0 create", "pictures 0 beginsequence X:clips:a.tst",
+                     "pictures 0 render 0", "pictures 0 render 300", "pictures 0 render 700",
+                     "pictures 0 endsequence", "pictures 0 destroy"}));
+    EXPECT_EQ(m.gettime().position, 0);
+    EXPECT_EQ(im.buffer, nullptr);
+    EXPECT_TRUE(h.calls.empty());
+    EXPECT_EQ(m.getmarkout(), vektest::loader::length);
+}
+
+TEST_F(loaderfolder, theloaderischosenbytheextension) {
+    struct row {
+        char const* file;
+        char const* tag;
+    };
+    for (row const& c : std::vector<row>{{"X:clips:a.tst", "pictures"},
+                                         {"X:clips:b.anm", "anims"},
+                                         {"X:clips:B.ANM", "anims"}}) {
+        vektest::calllog::clear();
+        media m;
+        m.setfilename(c.file);
+        m.beginsequence(&r);
+        m.endsequence(&r);
+        lines const got = loaderlines();
+        ASSERT_FALSE(got.empty()) << c.file;
+        EXPECT_EQ(got.front(), std::string(c.tag) + " 0 create") << c.file;
+    }
+}
+
+TEST_F(loaderfolder, withoutaworkingloadertheplaceholderstays) {
+    for (char const* file : {"X:clips:a.xyz", "X:clips:noextension", "X:clips:missing.tst"}) {
+        vektest::calllog::clear();
+        media m;
+        m.setfilename(file);
+        ASSERT_TRUE(m.beginsequence(&r)) << file;
+        image const& im = *m.getimage();
+        EXPECT_EQ(im.width, 2u) << file;
+        EXPECT_EQ(im.type, 2) << file;
+        EXPECT_EQ(m.getmarkout(), endofsource) << file;
+        r.setcurrent(4);
+        m.beginframe(&r);
+        EXPECT_EQ(im.width, 2u) << file;
+        EXPECT_TRUE(m.endsequence(&r));
+        for (std::string const& line : loaderlines()) {
+            EXPECT_EQ(line.find("render"), std::string::npos) << file << ": " << line;
+        }
+    }
+}
+
+TEST_F(loaderfolder, astillisreadoncepersequence) {
+    media m;
+    m.setfilename("X:clips:a.tst");
+    m.setinterpret(4);
+    m.beginsequence(&r);
+    for (long frame = 1; frame <= 5; ++frame) {
+        r.setcurrent(frame);
+        m.beginframe(&r);
+        m.endframe(&r);
+    }
+    EXPECT_EQ(vektest::calllog::count("pictures 0 render 0"), 1u);
+    m.setchanged(true);
+    m.beginframe(&r);
+    EXPECT_EQ(vektest::calllog::count("pictures 0 render 0"), 2u);
+    m.endsequence(&r);
+}
+
+TEST_F(loaderfolder, acroppingelementreadseveryframe) {
+    media m;
+    m.setfilename("X:clips:a.tst");
+    m.setcropleft(50);
+    r.setflags(2);
+    m.beginsequence(&r);
+    for (int pass = 0; pass < 3; ++pass) {
+        r.setcurrent(2);
+        m.beginframe(&r);
+        image const& im = *m.getimage();
+        // Four-byte pixels keep their size and get transparent margins.
+        EXPECT_EQ(im.width, 8u);
+        EXPECT_EQ(im.xoffset, 0u);
+        EXPECT_EQ(im.pixaddress(3, 0)[3], 0);
+        EXPECT_EQ(im.pixaddress(4, 0)[3], 255);
+    }
+    EXPECT_EQ(vektest::calllog::count("pictures 0 render 200"), 3u);
+    m.endsequence(&r);
+}
+
+TEST_F(loaderfolder, readmediatimeasksforanotherposition) {
+    media m;
+    m.setfilename("X:clips:a.tst");
+    m.beginsequence(&r);
+    r.setcurrent(2);
+    m.beginframe(&r);
+    m.setchanged(false);
+    m.readmediatime(900);
+    EXPECT_EQ(deliveredframe(m), 9);
+    EXPECT_EQ(m.gettime().position, 200);
+    EXPECT_FALSE(m.getchanged());
+    EXPECT_EQ(vektest::calllog::count("pictures 0 render 900"), 1u);
+    m.endsequence(&r);
+}
+
+TEST_F(loaderfolder, copiesgettheirownloader) {
+    media m;
+    m.setfilename("X:clips:a.tst");
+    m.beginsequence(&r);
+    {
+        media copy(m);
+        media assigned;
+        assigned = m;
+        EXPECT_EQ(vektest::calllog::count("pictures 0 create"), 3u);
+        copy.endsequence(&r);
+        EXPECT_EQ(vektest::calllog::count("pictures 0 endsequence"), 1u);
+        EXPECT_EQ(vektest::calllog::count("pictures 0 destroy"), 1u);
+    }
+    EXPECT_EQ(vektest::calllog::count("pictures 0 destroy"), 2u);
+    r.setcurrent(5);
+    m.beginframe(&r);
+    EXPECT_EQ(deliveredframe(m), 5);
+    m.endsequence(&r);
+    EXPECT_EQ(vektest::calllog::count("pictures 0 destroy"), 3u);
+}
+
+TEST_F(loaderfolder, asecondbeginningclosesthefirstloader) {
+    media m;
+    m.setfilename("X:clips:a.tst");
+    m.beginsequence(&r);
+    m.beginsequence(&r);
+    EXPECT_EQ(
+        loaderlines(),
+        (lines{"pictures 0 create", "pictures 0 beginsequence X:clips:a.tst", "pictures 0 render 0",
+               "pictures 0 endsequence", "pictures 0 destroy", "pictures 0 create",
+               "pictures 0 beginsequence X:clips:a.tst", "pictures 0 render 0"}));
+    m.endsequence(&r);
+    EXPECT_EQ(vektest::calllog::count("pictures 0 destroy"), 2u);
+}
+
+TEST_F(loaderfolder, destroyingtheelementdestroysitsloader) {
+    {
+        media m;
+        m.setfilename("X:clips:a.tst");
+        m.beginsequence(&r);
+    }
+    EXPECT_EQ(vektest::calllog::count("pictures 0 destroy"), 1u);
+    EXPECT_EQ(vektest::calllog::count("pictures 0 endsequence"), 0u);
+}
+
+// The effect gives every media image of a sequence the largest powers among them.
+TEST_F(loaderfolder, theeffectsharesonetexturesize) {
+    vek::effect* e = r.geteffect();
+    auto* file = new media(4000, 0.0f, 1.0f, 0, 0);
+    file->setfilename("X:clips:a.tst");
+    auto* track = new media(4001, 0.0f, 1.0f, 0, 0);
+    track->setfilename("Host Video 1");
+    e->addelement(3, file);
+    e->addelement(3, track);
+    e->calcpointers();
+    ASSERT_TRUE(e->beginsequence(&r));
+    for (media* m : {file, track}) {
+        EXPECT_EQ(m->getimage()->powwidth, 1024u);
+        EXPECT_EQ(m->getimage()->powheight, 512u);
+    }
+    EXPECT_EQ(file->getimage()->powscalex, 0.0078125f);
+    EXPECT_EQ(file->getimage()->powscaley, 0.0078125f);
+    EXPECT_EQ(track->getimage()->powscalex, 0.703125f);
+    EXPECT_EQ(track->getimage()->powscaley, 0.94921875f);
+    // An engine that uses another size reports it.
+    file->adjustpowers(16.0f, 8.0f);
+    EXPECT_EQ(file->getimage()->powscalex, 0.5f);
+    EXPECT_EQ(file->getimage()->powscaley, 0.5f);
+    e->endsequence(&r);
 }
 
 } // namespace

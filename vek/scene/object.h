@@ -20,7 +20,9 @@ class surface;
 // triangle names a front and a back surface as positions in the object's surface list, whose
 // entries hold the surfaces' element names (ids) and the surfaces themselves (pointers, not
 // owned; the effect resolves them). Morph set i holds every point's position at morph
-// stage i. The object owns its arrays, morph sets and texts.
+// stage i, for as many points as the object had when the sets were made (later changes of the
+// point count leave the sets as they are: they reach only the points they hold). The object
+// owns its arrays, morph sets and texts.
 //
 // Channels (the index is ignored; other channels, the element channels included, do
 // nothing; a null values array is ignored):
@@ -48,7 +50,8 @@ class VEK_API object : public element {
     void get(unsigned short channel, float* values) override;
     // Accepts "OBJ1" only: the head, the file name (whose mesh file is read at once with
     // readfile), the master name, the settings and the surface ids (pointers null). Other
-    // chunks change nothing.
+    // chunks change nothing. Settings missing from a short chunk keep their values, a text
+    // running past it reads as empty, and the surface list holds only the ids present.
     void read(vekutil::chunk& c) override;
     // "OBJ1": the head, the settings and the surface ids, then 21 zero bytes. Nothing more is
     // written when the block cannot be obtained.
@@ -150,7 +153,7 @@ class VEK_API object : public element {
     bool getshadowreceive() const;
     void setmorphsurfaces(bool morphsurfaces);
     bool getmorphsurfaces() const;
-    // A transition object without a parent is turned by the options' flight rotation.
+    // A transition object whose parent name is 0 is turned by the options' flight rotation.
     void settransition(bool transition);
     bool gettransition() const;
     void setneednormals(bool neednormals);
@@ -190,15 +193,19 @@ class VEK_API object : public element {
     void readfile(vekutil::text const& name);
     // readfile, then makes the surfaces (and their media) that follow the mesh inside e under
     // new names drawn from e, and links them into the surface list. Stops quietly at the first
-    // missing or unexpected chunk, keeping what was made.
+    // missing or unexpected chunk, keeping what was made; nothing follows a first chunk that
+    // is not a mesh, and with a null e only the mesh is read.
     void readfileplus(vekutil::text const& name, effect* e);
     // Loads an "OBF1" chunk, replacing the mesh, morph sets and surface list (ids 0, pointers
-    // null); the original flag only when its byte is present. Other chunks are ignored.
+    // null); the original flag only when its byte is present. Other chunks are ignored. A
+    // point or morph set count that promises more than the chunk holds makes only the points
+    // or complete sets present, and nothing after them is read.
     void readfilechunk(vekutil::chunk& c);
     // Fills c with the "OBF1" chunk; nothing more when the block cannot be obtained.
     void writefilechunk(vekutil::chunk& c);
     // The mesh chunk, then each surface of the list with its media element's chunk when it
-    // has one. Nothing when the file cannot be created.
+    // has one. Nothing when the file cannot be created. An unresolved (null) surface ends the
+    // list in the file, so that the surfaces written keep their list positions.
     void writefile(vekutil::text const& name);
 
   private:

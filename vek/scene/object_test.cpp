@@ -1205,7 +1205,7 @@ class deformer : public vek::plugin {
 };
 
 // A render whose effect holds an options element.
-class frame : public ::testing::Test {
+class objectframe : public ::testing::Test {
   protected:
     vek::render r;
     vek::options* o = new vek::options(1000, 0.0f, 1.0f, 0, 0);
@@ -1217,7 +1217,7 @@ class frame : public ::testing::Test {
     }
 };
 
-TEST_F(frame, sequencebeginforcesthemorph) {
+TEST_F(objectframe, sequencebeginforcesthemorph) {
     object obj;
     obj.setlastmorph(0.5f);
     EXPECT_TRUE(obj.beginsequence(&r));
@@ -1225,7 +1225,7 @@ TEST_F(frame, sequencebeginforcesthemorph) {
     EXPECT_FALSE(obj.endsequence(&r));
 }
 
-TEST_F(frame, beginframemorphswhenthesetsask) {
+TEST_F(objectframe, beginframemorphswhenthesetsask) {
     object obj;
     auto const sets = fillmorphsets(obj, 6, 3, 21);
     obj.setmorph(0.4f);
@@ -1248,7 +1248,7 @@ TEST_F(frame, beginframemorphswhenthesetsask) {
     EXPECT_EQ(p, point3d{});
 }
 
-TEST_F(frame, normalsfollowthelightingoptions) {
+TEST_F(objectframe, normalsfollowthelightingoptions) {
     surface s;
     s.setsmooth(true);
     struct row {
@@ -1305,7 +1305,7 @@ keypos referenceflight(keypos k, float a, bool objectrotation, float p) {
     return k;
 }
 
-TEST_F(frame, flightrotationturnstransitionobjectsandendframeundoesit) {
+TEST_F(objectframe, flightrotationturnstransitionobjectsandendframeundoesit) {
     keypos const start{{1.5f, -2.25f, 3.0f}, {10.0f, 20.0f, 30.0f}, {1.0f, 2.0f, 3.0f}};
     struct row {
         float angle;
@@ -1341,7 +1341,7 @@ TEST_F(frame, flightrotationturnstransitionobjectsandendframeundoesit) {
     }
 }
 
-TEST_F(frame, flightrotationworkedvalue) {
+TEST_F(objectframe, flightrotationworkedvalue) {
     o->setflightrotation(90.0f);
     o->setobjectrotation(true);
     r.setpercent(0.125f);
@@ -1356,7 +1356,7 @@ TEST_F(frame, flightrotationworkedvalue) {
     EXPECT_EQ(k.rotation.z, -45.0f);
 }
 
-TEST_F(frame, onlytransitionobjectswithoutparentturn) {
+TEST_F(objectframe, onlytransitionobjectswithoutparentturn) {
     o->setflightrotation(30.0f);
     o->setobjectrotation(true);
     keypos const start{{1.0f, 2.0f, 3.0f}, {}, {1.0f, 1.0f, 1.0f}};
@@ -1385,7 +1385,7 @@ TEST_F(frame, onlytransitionobjectswithoutparentturn) {
     EXPECT_TRUE(alone.endframe(nullptr));
 }
 
-TEST_F(frame, deformingpluginsrunafterthemorph) {
+TEST_F(objectframe, deformingpluginsrunafterthemorph) {
     // Without morph sets the plug-in sees the points left by the previous frame.
     object bare(8001, 0.0f, 1.0f, 0, 0);
     bare.createpoints(3);
