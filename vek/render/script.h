@@ -18,6 +18,10 @@ class effect;
 // product folder itself; macro should therefore be one that the library leaves standing (not
 // a registered path macro).
 //
+// An effect without an options element is described with the options' defaults. A surface
+// position of an object whose surface the effect could not resolve gets its sub-object lines
+// and the object's segments, but no surface lines.
+//
 // False when the script grew too long: beyond 63,000 characters before an object, or beyond
 // the 65,534 characters that out can hold; out is then empty. A null effect leaves out
 // unchanged and gives false. The builder's flags are kept per thread, so scripts built on

@@ -1127,4 +1127,25 @@ TEST_F(script, scriptisappendedandanulleffectgivesnothing) {
     EXPECT_EQ(splitlines(out.cstring()), all);
 }
 
+TEST_F(script, effectwithoutoptionsisdescribedwiththedefaults) {
+    addobject(8001, placement(1, 0, 0), false);
+    lines const all = build();
+    ASSERT_GE(all.size(), 9u);
+    EXPECT_EQ(lines(all.begin(), all.begin() + 9),
+              (lines{";s3d", "Quality(H,4)", "Load(9001,Light.0)", "Set(ox,0)", "Set(oy,-1)",
+                     "Set(oz,1)", "Set(sr,1)", "Set(sg,1)", "Set(sb,1)"}));
+}
+
+TEST_F(script, effectfilescriptnamestheproductfolderbytheenginesmacro) {
+    addoptions();
+    addobject(8001, placement(1, 0, 0), true)->setfilename("{prodpath}:objects:a.vko");
+    e.calcpointers();
+    vekutil::chunk c;
+    e.writesc3d(c);
+    ASSERT_EQ(c.id, vekutil::chunkid("SC3D"));
+    lines const all = splitlines(std::string(reinterpret_cast<char const*>(c.data), c.size));
+    EXPECT_EQ(linesof(all, "Load(8001,"),
+              (lines{"Load(8001,\"{rtprodpath}\\objects\\a.vko\",-0)"}));
+}
+
 } // namespace
