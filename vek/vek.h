@@ -11,6 +11,7 @@
 #include "vek/render/pluginorg.h"
 #include "vek/render/proxy.h"
 #include "vek/render/render.h"
+#include "vek/render/script.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/element.h"
