@@ -717,14 +717,18 @@ TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
         {gdi::getsyscolor(gdi::COLOR_BTNHIGHLIGHT), 'w'},
     };
     // Top row: highlighted static, the title static (looked at below), highlighted edit field
-    // and button. Middle row: a plain static, the picture stretched threefold across, the
-    // custom control's frame, the dialog. Bottom row: the dialog.
+    // and button (its raised edge around a face of the highlight brush). Middle row: a plain
+    // static, the picture stretched threefold across, the custom control's frame, the dialog.
+    // Bottom row: the dialog.
     std::string expected;
     std::string actual;
     for (long y = 0; y < 39; ++y) {
         for (long x = 0; x < 120; ++x) {
             char ink = 'f';
-            if (y < 13) {
+            if (y < 13 && x >= 90) {
+                char const edge = frameink(x - 90, y, 30, 13);
+                ink = edge == 'f' ? 'h' : edge;
+            } else if (y < 13) {
                 ink = x >= 30 && x < 60 ? '*' : 'h';
             } else if (y < 26 && x >= 30 && x < 60) {
                 ink = "RGB"[(x - 30) / 10];
@@ -764,6 +768,7 @@ TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
     EXPECT_EQ(pixelat(*painted, 5, 5), getsyscolor(COLOR_BTNFACE));
     EXPECT_EQ(pixelat(*painted, 65, 5), getsyscolor(COLOR_WINDOW));
     EXPECT_EQ(pixelat(*painted, 95, 5), highlight);
+    EXPECT_EQ(pixelat(*painted, 90, 5), gdi::getsyscolor(gdi::COLOR_3DLIGHT));
 }
 
 TEST_F(dialogtest, KeyModifiersFollowTheKeyboard) {

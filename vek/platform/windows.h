@@ -310,7 +310,7 @@ int releasedc(unsigned long window, unsigned long dc);
 devicesurface* surfaceof(unsigned long dc);
 // The picture of the window's top-level window, or null.
 vekutil::image const* getpicture(unsigned long window);
-// A system colour (COLOR_* of winapi.h) as 0x00BBGGRR.
+// A system colour (COLOR_* of winapi.h) as 0x00BBGGRR: the classic scheme of gdi::getsyscolor.
 unsigned long getsyscolor(int index);
 
 // Dialogs, made from the DIALOG and DIALOGEX templates of a module's resource script.
