@@ -663,7 +663,7 @@ char frameink(long x, long y, long w, long h) {
         return 'd';
     }
     if (x == 0 || y == 0) {
-        return 'l';
+        return 'f'; // the classic 3-D light is the face colour
     }
     if (x == w - 2 || y == h - 2) {
         return 's';
@@ -711,7 +711,7 @@ TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
         {gdi::rgb(255, 0, 0), 'R'},
         {gdi::rgb(0, 255, 0), 'G'},
         {gdi::rgb(0, 0, 255), 'B'},
-        {gdi::getsyscolor(gdi::COLOR_3DLIGHT), 'l'},
+        {gdi::getsyscolor(gdi::COLOR_WINDOWTEXT), 'c'},
         {gdi::getsyscolor(gdi::COLOR_3DDKSHADOW), 'd'},
         {gdi::getsyscolor(gdi::COLOR_BTNSHADOW), 's'},
         {gdi::getsyscolor(gdi::COLOR_BTNHIGHLIGHT), 'w'},
@@ -726,8 +726,10 @@ TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
         for (long x = 0; x < 120; ++x) {
             char ink = 'f';
             if (y < 13 && x >= 90) {
-                char const edge = frameink(x - 90, y, 30, 13);
-                ink = edge == 'f' ? 'h' : edge;
+                bool const face = x >= 92 && x < 118 && y >= 2 && y < 11;
+                ink = face ? 'h' : frameink(x - 90, y, 30, 13);
+            } else if (y < 13 && x == 61 && y >= 1) {
+                ink = 'c'; // the caret of the focused field
             } else if (y < 13) {
                 ink = x >= 30 && x < 60 ? '*' : 'h';
             } else if (y < 26 && x >= 30 && x < 60) {
