@@ -240,7 +240,8 @@ class VEK_API dialog {
     // handler (not owned) and a long value, 0 at first, and calls the handler with event_create
     // at once; false for a null handler or no control. The record goes with the control's
     // window, after event_ctrldestroy, which a bound handler is given even while the whole
-    // dialog is being destroyed: it frees what its value points to then.
+    // dialog is being destroyed: it frees what its value points to then, and so must outlive
+    // the control.
     bool custom_init(unsigned long id, eventhandler* handler);
     // False (0) when there is no control or it is not bound.
     bool custom_setlong(unsigned long id, long value);

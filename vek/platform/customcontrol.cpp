@@ -98,6 +98,12 @@ long customcontrolproc(unsigned long window, unsigned int message, unsigned long
         }
         notify(window, notify_leftup, handleof(window));
         return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the capture from a press in progress: as good as cancelled.
+        if (lparam != 0 && static_cast<unsigned long>(lparam) != window) {
+            notify(window, notify_leftup, handleof(window));
+        }
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
