@@ -18,6 +18,7 @@ endfunction()
 
 # Runs once every folder has been read, so that plug-ins registered anywhere are taken.
 function(_vek_product_plugins)
+  set(VEK_PRODUCT_DIR ${PROJECT_BINARY_DIR}/product)
   get_property(plugins GLOBAL PROPERTY VEK_PRODUCT_PLUGINS)
   set(copies)
   foreach(target IN LISTS plugins)
