@@ -80,9 +80,9 @@ void canvas::fill(paint const& p) {
 void canvas::gradient(paint const& top, paint const& bottom) {
     for (unsigned y = 0; y < height(); ++y) {
         float const t = height() > 1 ? float(y) / float(height() - 1) : 0.0f;
-        paint const p{top.red + t * (bottom.red - top.red), top.green + t * (bottom.green - top.green),
-                      top.blue + t * (bottom.blue - top.blue),
-                      top.alpha + t * (bottom.alpha - top.alpha)};
+        paint const p{
+            top.red + t * (bottom.red - top.red), top.green + t * (bottom.green - top.green),
+            top.blue + t * (bottom.blue - top.blue), top.alpha + t * (bottom.alpha - top.alpha)};
         for (unsigned x = 0; x < width(); ++x) {
             set(x, y, p);
         }
@@ -169,7 +169,8 @@ bool canvas::writetga(std::string const& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<char const*>(header), sizeof header);
     for (unsigned y = 0; y < height(); ++y) {
-        out.write(reinterpret_cast<char const*>(picture.rowaddress(y)), std::streamsize(width()) * 4);
+        out.write(reinterpret_cast<char const*>(picture.rowaddress(y)),
+                  std::streamsize(width()) * 4);
     }
     out.close();
     return bool(out);

@@ -35,20 +35,23 @@ std::vector<line> digitstrokes(int d) {
     case 2:
         return {join(arc({0.5f, 0.33f}, 0.28f, 0.23f, 160, -35), {{0.2f, 0.9f}, {0.82f, 0.9f}})};
     case 3:
-        return {arc({0.5f, 0.3f}, 0.25f, 0.2f, 155, -90), arc({0.5f, 0.69f}, 0.29f, 0.21f, 90, -155)};
+        return {arc({0.5f, 0.3f}, 0.25f, 0.2f, 155, -90),
+                arc({0.5f, 0.69f}, 0.29f, 0.21f, 90, -155)};
     case 4:
         return {{{0.66f, 0.9f}, {0.66f, 0.1f}, {0.16f, 0.66f}, {0.86f, 0.66f}}};
     case 5:
         return {join({{0.78f, 0.1f}, {0.3f, 0.1f}, {0.26f, 0.47f}},
                      arc({0.5f, 0.65f}, 0.3f, 0.25f, 135, -150))};
     case 6:
-        return {arc({0.5f, 0.66f}, 0.28f, 0.24f, 0, 360), arc({0.76f, 0.64f}, 0.54f, 0.54f, 88, 180)};
+        return {arc({0.5f, 0.66f}, 0.28f, 0.24f, 0, 360),
+                arc({0.76f, 0.64f}, 0.54f, 0.54f, 88, 180)};
     case 7:
         return {{{0.18f, 0.1f}, {0.82f, 0.1f}, {0.4f, 0.9f}}};
     case 8:
         return {arc({0.5f, 0.29f}, 0.24f, 0.19f, 0, 360), arc({0.5f, 0.69f}, 0.29f, 0.21f, 0, 360)};
     default:
-        return {arc({0.5f, 0.34f}, 0.28f, 0.24f, 0, 360), arc({0.24f, 0.36f}, 0.54f, 0.54f, 0, -92)};
+        return {arc({0.5f, 0.34f}, 0.28f, 0.24f, 0, 360),
+                arc({0.24f, 0.36f}, 0.54f, 0.54f, 0, -92)};
     }
 }
 
@@ -115,9 +118,10 @@ void drawname(canvas& c, float x, float y, float w, float h, float width) {
     paint const ink{1.0f, 1.0f, 1.0f, 1.0f};
     c.stroke(placed({{0, 0.25f}, {0.5f, 1}, {1, 0.25f}}, x, y, lw, h), width, ink);
     float const ex = x + lw + gap;
-    c.stroke(placed(join({{0.05f, 0.62f}, {0.95f, 0.62f}}, arc({0.5f, 0.62f}, 0.45f, 0.38f, 0, 300)),
-                    ex, y, lw, h),
-             width, ink);
+    c.stroke(
+        placed(join({{0.05f, 0.62f}, {0.95f, 0.62f}}, arc({0.5f, 0.62f}, 0.45f, 0.38f, 0, 300)), ex,
+               y, lw, h),
+        width, ink);
     float const kx = ex + lw + gap;
     c.stroke(placed({{0.1f, 0}, {0.1f, 1}}, kx, y, lw, h), width, ink);
     c.stroke(placed({{0.9f, 0.28f}, {0.1f, 0.74f}}, kx, y, lw, h), width, ink);

@@ -8,7 +8,7 @@
 namespace vektool {
 
 void fail(std::string const& path, std::string const& message) {
-    throw jsonerror(path + ": " + message);
+    throw jsonerror(path.empty() ? message : path + ": " + message);
 }
 
 float floatat(json const& value, std::string const& path) {
