@@ -345,7 +345,8 @@ TEST_F(effectjsontest, chunksthefieldswouldnotgivebackarekeptasbytes) {
     std::filesystem::path const file = temp.path() / "odd.vek";
     writechunks(file, "VEKE", chunks);
     expectroundtrip(file);
-    for (json const& entry : sourceof(file)["chunks"]) {
+    json const source = sourceof(file);
+    for (json const& entry : source["chunks"]) {
         EXPECT_TRUE(entry.contains("data")) << entry.dump();
     }
 }

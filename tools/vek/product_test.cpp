@@ -72,10 +72,11 @@ TEST_F(producttest, picturesareofthesizesandtypestheirusersexpect) {
         unsigned width;
         unsigned height;
     };
-    picture const cases[] = {{"icons:logo128x128.tga", 128, 128}, {"icons:logo160x120.tga", 160, 120},
-                             {"icons:nomedia.tga", 320, 240},     {"icons:rendered.tga", 320, 240},
-                             {"digits:backdrop.tga", 64, 64},     {"digits:digit0.tga", 56, 80},
-                             {"digits:digit9.tga", 56, 80}};
+    picture const cases[] = {
+        {"icons:logo128x128.tga", 128, 128}, {"icons:logo160x120.tga", 160, 120},
+        {"icons:nomedia.tga", 320, 240},     {"icons:rendered.tga", 320, 240},
+        {"digits:backdrop.tga", 64, 64},     {"digits:digit0.tga", 56, 80},
+        {"digits:digit9.tga", 56, 80}};
     for (picture const& c : cases) {
         vekutil::image p;
         vekutil::text name("{prodpath}:images:");
