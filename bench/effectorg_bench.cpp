@@ -36,28 +36,36 @@ std::string effectfile(std::string const& name) {
     return "VEKE" + std::string("HED2") + u32(std::uint32_t(header.size())) + header;
 }
 
-// A product folder of the benchmark's own, reached as drive X, with 500 effect files in ten
-// groups.
-std::filesystem::path const& productfolder() {
-    static std::filesystem::path const folder = [] {
-        auto const root = std::filesystem::temp_directory_path() /
-                          ("vekbench-orgs-" + std::to_string(std::random_device()()));
-        for (int g = 0; g < groupcount; ++g) {
-            auto const group = root / "effects" / ("Group " + std::to_string(g));
-            std::filesystem::create_directories(group);
-            for (int f = 0; f < filespergroup; ++f) {
-                std::string const name = "Effect " + std::to_string(f);
-                std::ofstream(group / (name + ".vek"), std::ios::binary) << effectfile(name);
-            }
+// Removes a folder with everything in it when the program ends.
+struct removeonexit {
+    std::filesystem::path folder;
+    ~removeonexit() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+std::filesystem::path makeproductfolder() {
+    auto const root = std::filesystem::temp_directory_path() /
+                      ("vekbench-orgs-" + std::to_string(std::random_device()()));
+    for (int g = 0; g < groupcount; ++g) {
+        auto const group = root / "effects" / ("Group " + std::to_string(g));
+        std::filesystem::create_directories(group);
+        for (int f = 0; f < filespergroup; ++f) {
+            std::string const name = "Effect " + std::to_string(f);
+            std::ofstream(group / (name + ".vek"), std::ios::binary) << effectfile(name);
         }
-        ::setenv("VEK_DRIVE_X", root.c_str(), 1);
-        vekutil::filesys::addpath("prodpath", "X:");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(productfolder(), ignored);
-        });
-        return root;
-    }();
+    }
+    ::setenv("VEK_DRIVE_X", root.c_str(), 1);
+    vekutil::filesys::addpath("prodpath", "X:");
+    return root;
+}
+
+// A product folder of the benchmark's own, reached as drive X, with 500 effect files in ten
+// groups; removed after the folder's path, which outlives it, when the program ends.
+std::filesystem::path const& productfolder() {
+    static std::filesystem::path const folder = makeproductfolder();
+    static removeonexit const cleanup{folder};
     return folder;
 }
 

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libswscale-dev libavutil-dev imagemagick libfreetype-dev fonts-dejavu-core)
+    libswscale-dev libavutil-dev imagemagick libfreetype-dev fonts-dejavu-core
+    libpng-dev libjpeg62-turbo-dev)
 
 missing=()
 for package in "${packages[@]}"; do

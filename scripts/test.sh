@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --workflow --preset default
 cmake --workflow --preset asan
+scripts/fuzz.sh --smoke

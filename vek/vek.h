@@ -2,7 +2,9 @@
 #pragma once
 
 #include "vek/api.h"
+#include "vek/gui/dialog.h"
 #include "vek/gui/draw.h"
+#include "vek/gui/eventhandler.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/host.h"
 #include "vek/render/plugin.h"

@@ -1,6 +1,7 @@
 // The standard control classes of the window system: buttons, static controls, and the classes
 // that for now only keep their text (combo and list boxes, scroll bars, trackbars, tab strips,
 // progress bars); the edit control has a file of its own.
+#include "vek/platform/gdiapi.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
 #include "vek/platform/windowsystem.h"
@@ -171,6 +172,8 @@ long buttonproc(unsigned long window, unsigned int message, unsigned long wparam
         return 0;
     case WM_GETDLGCODE:
         return dialogcodeofbutton(type);
+    case WM_ERASEBKGND:
+        return erasecontrol(window, WM_CTLCOLORBTN, wparam);
     case WM_NCHITTEST:
         return type == BS_GROUPBOX ? HTTRANSPARENT : defwindowproc(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:
@@ -296,9 +299,53 @@ long buttonproc(unsigned long window, unsigned int message, unsigned long wparam
     }
 }
 
+bool istextstatic(unsigned long style) {
+    unsigned long type = style & SS_TYPEMASK;
+    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+           type == SS_LEFTNOWORDWRAP;
+}
+
+unsigned int statictextformat(unsigned long style) {
+    unsigned long type = style & SS_TYPEMASK;
+    unsigned int format = type == SS_CENTER  ? gdi::DT_CENTER
+                          : type == SS_RIGHT ? gdi::DT_RIGHT
+                                             : gdi::DT_LEFT;
+    format |=
+        type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP ? gdi::DT_SINGLELINE : gdi::DT_WORDBREAK;
+    return (style & SS_NOPREFIX) != 0 ? format | gdi::DT_NOPREFIX : format;
+}
+
+// A text static paints its background and text in the colours its parent chooses.
+void paintstatictext(unsigned long window) {
+    paintinfo paint;
+    unsigned long dc = beginpaint(window, &paint);
+    if (dc != 0) {
+        erasecontrol(window, WM_CTLCOLORSTATIC, dc);
+        if (!iswindowenabled(window)) {
+            gdi::settextcolor(dc, getsyscolor(COLOR_GRAYTEXT));
+        }
+        windowrect client;
+        getclientrect(window, &client);
+        gdi::rect area{client.left, client.top, client.right, client.bottom};
+        char text[1024];
+        int length = getwindowtext(window, text, sizeof text);
+        gdi::drawtext(dc, text, length, area, statictextformat(styleof(window)));
+    }
+    endpaint(window, &paint);
+}
+
 long staticproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
     bool notify = (styleof(window) & SS_NOTIFY) != 0;
     switch (message) {
+    case WM_ERASEBKGND:
+        // Text statics paint their whole area with the text.
+        return istextstatic(styleof(window)) ? 1 : erasecontrol(window, WM_CTLCOLORSTATIC, wparam);
+    case WM_PAINT:
+        if (!istextstatic(styleof(window))) {
+            return defwindowproc(window, message, wparam, lparam);
+        }
+        paintstatictext(window);
+        return 0;
     case WM_NCHITTEST:
         return notify ? defwindowproc(window, message, wparam, lparam) : HTTRANSPARENT;
     case WM_GETDLGCODE:
@@ -385,6 +432,33 @@ void notifyparent(unsigned long control, unsigned long code) {
         sendmessage(parent, WM_COMMAND, makelong(getdlgctrlid(control), code),
                     static_cast<long>(control));
     }
+}
+
+unsigned long controlbrush(unsigned long control, unsigned int message, unsigned long dc) {
+    windowrecord* record = findwindow(control);
+    if (record == nullptr) {
+        return 0;
+    }
+    unsigned long background = record->wclass->background;
+    gdi::settextcolor(dc, getsyscolor(COLOR_WINDOWTEXT));
+    gdi::setbkcolor(dc, background != 0 ? getsyscolor(static_cast<int>(background) - 1)
+                                        : getsyscolor(COLOR_WINDOW));
+    gdi::setbkmode(dc, gdi::OPAQUE);
+    unsigned long parent = getancestor(control, GA_PARENT);
+    return parent != 0 ? static_cast<unsigned long>(
+                             sendmessage(parent, message, dc, static_cast<long>(control)))
+                       : 0;
+}
+
+long erasecontrol(unsigned long control, unsigned int message, unsigned long dc) {
+    unsigned long brush = controlbrush(control, message, dc);
+    if (brush == 0) {
+        return defwindowproc(control, WM_ERASEBKGND, dc, 0);
+    }
+    windowrect client;
+    getclientrect(control, &client);
+    gdi::fillrect(dc, gdi::rect{client.left, client.top, client.right, client.bottom}, brush);
+    return 1;
 }
 
 void registersystemclasses(windowsystemstate& state) {

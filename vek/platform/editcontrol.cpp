@@ -235,6 +235,8 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
     case WM_CREATE:
         dataof(window);
         return 0;
+    case WM_ERASEBKGND:
+        return erasecontrol(window, WM_CTLCOLOREDIT, wparam);
     case WM_GETDLGCODE: {
         long code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         return (styleof(window) & ES_MULTILINE) != 0 ? code | DLGC_WANTALLKEYS : code;

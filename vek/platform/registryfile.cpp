@@ -89,6 +89,15 @@ std::string_view trim(std::string_view s) {
     return trimright(trimleft(s));
 }
 
+// A comment line as it is kept: carriage returns left at its end after the line break's own
+// are dropped, since the file is written with "\n" line ends and would read them as that.
+std::string_view commentline(std::string_view raw) {
+    while (!raw.empty() && raw.back() == '\r') {
+        raw.remove_suffix(1);
+    }
+    return raw;
+}
+
 std::vector<std::string_view> splitlines(std::string_view bytes) {
     std::vector<std::string_view> lines;
     while (!bytes.empty()) {
@@ -297,11 +306,11 @@ bool registryfile::parse(std::string_view bytes) {
         }
         if (line[0] == ';') {
             if (current == none) {
-                preamble.emplace_back(raw);
+                preamble.emplace_back(commentline(raw));
             } else {
                 entry comment;
                 comment.comment = true;
-                comment.line = raw;
+                comment.line = commentline(raw);
                 sections[current].entries.push_back(std::move(comment));
             }
         } else if (line[0] == '[') {

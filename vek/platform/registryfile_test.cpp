@@ -184,6 +184,65 @@ TEST(RegistryFile, KeepsCommentsAndMergesRepeatedKeys) {
                              "[HKEY_CURRENT_USER\\B]\n");
 }
 
+// Carriage returns that end a comment after its line break's own are not kept: the file is
+// written with "\n" line ends, so what is written reads back as the same store.
+TEST(RegistryFile, WhatIsWrittenReadsBackUnchanged) {
+    std::string const cases[] = {
+        std::string("REGEDIT4\r\n; top\r\r\n[HKEY_CURRENT_USER\\K]\r\n; in key\r\r\r\n"),
+        // A fuzzer's input: comments with lone carriage returns and zero bytes inside.
+        std::string("REGEDIT4\x0d"
+                    "\x0a"
+                    "\x0d"
+                    "\x0a"
+                    "[HKEY_CURRENT_USER\\Software]"
+                    "\x0d"
+                    "\x0a"
+                    "; n\x0a"
+                    "; note l\x00"
+                    "HTIM00000000000000TIM0000"
+                    "00000000001te l\x00"
+                    "URENT_USER\\SoftwDpeftwar"
+                    "e]\x0d"
+                    "\x0a"
+                    "; no\xc1"
+                    "\xb8"
+                    "\xba"
+                    "\xbb"
+                    "\xb6"
+                    "\xab"
+                    "\xcb"
+                    "\xf2"
+                    "\x0a"
+                    "\x0d"
+                    "\x0a"
+                    "[HKEY_CURRENT_USER\\So"
+                    "ftware]\x0d"
+                    "\x0a"
+                    "; \x0a"
+                    "; note l\x00"
+                    "HTIM00000re]\x0d"
+                    "000000"
+                    "000URENT_USER\\Softwape]\x0d"
+                    "\x0d"
+                    "\x0a"
+                    "; \x0a"
+                    "; note l\x00"
+                    "HT"
+                    "IM00000re]\x0d"
+                    "000000000l\x00"
+                    "HTREGEDKT4\x0d"
+                    "ENT",
+                    276),
+    };
+    for (std::string const& bytes : cases) {
+        registryfile file = parsed(bytes);
+        std::string const formatted = file.format();
+        EXPECT_EQ(parsed(formatted).format(), formatted);
+    }
+    EXPECT_EQ(parsed(cases[0]).format(), "Windows Registry Editor Version 5.00\n; top\n\n"
+                                         "[HKEY_CURRENT_USER\\K]\n; in key\n");
+}
+
 TEST(RegistryFile, RefusesWhatIsNotAStoreFile) {
     std::string const head = "Windows Registry Editor Version 5.00\n";
     std::string const section = "[HKEY_CURRENT_USER\\K]\n";

@@ -501,6 +501,31 @@ constexpr int NM_SETFOCUS = -7;
 constexpr int NM_KILLFOCUS = -8;
 constexpr int TCN_SELCHANGE = -551;
 
+// Combo box, list box and tab control requests.
+constexpr unsigned int CB_GETCURSEL = 0x0147;
+constexpr unsigned int LB_GETCURSEL = 0x0188;
+constexpr unsigned int TCM_GETCURSEL = 0x130B;
+constexpr unsigned long CBN_SELCHANGE = 1;
+constexpr unsigned long CBN_DBLCLK = 2;
+constexpr unsigned long CBN_SETFOCUS = 3;
+constexpr unsigned long CBN_KILLFOCUS = 4;
+constexpr unsigned long LBN_SELCHANGE = 1;
+constexpr unsigned long LBN_DBLCLK = 2;
+
+// Requests of WM_HSCROLL and WM_VSCROLL (scroll bars and trackbars).
+constexpr unsigned long SB_LINEUP = 0;
+constexpr unsigned long SB_LINEDOWN = 1;
+constexpr unsigned long SB_PAGEUP = 2;
+constexpr unsigned long SB_PAGEDOWN = 3;
+constexpr unsigned long SB_THUMBPOSITION = 4;
+constexpr unsigned long SB_THUMBTRACK = 5;
+constexpr unsigned long SB_TOP = 6;
+constexpr unsigned long SB_BOTTOM = 7;
+constexpr unsigned long SB_ENDSCROLL = 8;
+
+// Cursors are not drawn: a class names its cursor by the id of the stock one.
+constexpr unsigned long IDC_ARROW = 32512;
+
 // Packing of two 16-bit halves into a parameter, and taking them apart.
 constexpr unsigned long makelong(unsigned long low, unsigned long high) {
     return (low & 0xFFFF) | ((high & 0xFFFF) << 16);

@@ -103,6 +103,13 @@ struct windowpos {
     unsigned int flags = 0;
 };
 
+// The header that the long parameter of WM_NOTIFY points to; codes are those of winapi.h.
+struct notifyheader {
+    unsigned long from = 0;
+    unsigned long id = 0;
+    int code = 0;
+};
+
 // What beginpaint hands out: the device context, whether the background still needs erasing
 // (WM_ERASEBKGND returned 0), and the area to paint in client coordinates.
 struct paintinfo {

@@ -174,4 +174,13 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
 // Sends WM_COMMAND with a notification code from a control to its parent.
 void notifyparent(unsigned long control, unsigned long code);
 
+// Lets the parent choose a control's colours: the context gets the control's default text and
+// background colours, then the parent is asked with `message` (WM_CTLCOLOREDIT,
+// WM_CTLCOLORBTN, WM_CTLCOLORSTATIC) and may change them. Returns the brush it answers, 0 for
+// the class background.
+unsigned long controlbrush(unsigned long control, unsigned int message, unsigned long dc);
+// WM_ERASEBKGND of a control: fills the client area with the brush the parent answers, or
+// with the class background. Returns 1 when something was filled.
+long erasecontrol(unsigned long control, unsigned int message, unsigned long dc);
+
 } // namespace vek::platform

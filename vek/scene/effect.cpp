@@ -11,6 +11,7 @@
 #include "vek/render/plugin.h"
 #include "vek/render/pluginorg.h"
 #include "vek/render/render.h"
+#include "vek/render/script.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/element.h"
 #include "vek/scene/envelope.h"
@@ -59,8 +60,9 @@ constexpr std::uint32_t oldlightid = vekutil::chunkid("LIT1");
 constexpr std::uint32_t objectid = vekutil::chunkid("OBJ1");
 
 constexpr char const* defaultsfile = "{prodpath}:orgs:default.opt";
-// The macro through which the real-time engine finds the product folder in its script.
-constexpr char const* scriptprodmacro = "{prodpath}";
+// The macro through which the real-time engine finds the product folder in its script. The
+// library registers no macro of this name, so the script keeps it as it stands.
+constexpr char const* scriptprodmacro = "{rtprodpath}";
 // Room given to the engine script before it is built.
 constexpr unsigned long scriptroom = 65535;
 // The part of a header chunk after the four texts: bestpct and the transition byte.
@@ -104,14 +106,6 @@ void readlimits(render* r) {
     if (key->getnumber("RTfullpath", fullpath)) {
         l.fullpath = fullpath != 0;
     }
-}
-
-// The engine script of the effect. The script builder is not part of the library yet, so
-// every effect has the empty script.
-vekutil::text buildscript(effect const& /*e*/, bool /*fullpath*/, char const* /*macro*/) {
-    vekutil::text script;
-    script.initsize(scriptroom);
-    return script;
 }
 
 // The element type a chunk makes, or listcount when the chunk belongs to no built-in type.
@@ -470,6 +464,14 @@ void effect::destroyelement(element* e) {
     }
     if (element* parent = e->getparentptr()) {
         removeall(*parent->getchildren(), e);
+    }
+    // Names need not be unique, so e can stand in the modifier or child lists of elements other
+    // than its resolved target and parent: no list may keep it once it is gone.
+    for (elementlist& list : m->lists) {
+        for (element* other : list) {
+            removeall(*other->getmodifiers(), e);
+            removeall(*other->getchildren(), e);
+        }
     }
     elementlist& modifiers = *e->getmodifiers();
     while (!modifiers.empty()) {
@@ -870,7 +872,9 @@ void effect::writesc3d(vekutil::chunk& c) {
     if (!limits().set) {
         readlimits(m->render);
     }
-    vekutil::text const script = buildscript(*this, limits().fullpath, scriptprodmacro);
+    vekutil::text script;
+    script.initsize(scriptroom);
+    SC3D_BuildScript(this, script, limits().fullpath, scriptprodmacro);
     if (script.length() == 0) {
         return;
     }

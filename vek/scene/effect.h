@@ -145,9 +145,10 @@ class VEK_API effect {
     bool writeflatten2(vekutil::file& f, bool withscript);
     // Fills c with the "HED2" chunk.
     void writeheader(vekutil::chunk& c);
-    // Fills c with the "SC3D" chunk of the real-time engine script; c is left as it was when
-    // the script is empty. Script paths under the product folder are written with the macro
-    // "{prodpath}" unless "RTfullpath" asks for full paths.
+    // Fills c with the "SC3D" chunk of the real-time engine script (SC3D_BuildScript); c is
+    // left as it was when the script is empty, as it is for a script too long to keep. Script
+    // paths under the product folder begin with the macro "{rtprodpath}", which the engine
+    // resolves, unless "RTfullpath" asks for full paths.
     void writesc3d(vekutil::chunk& c);
 
     // The whole effect, replacing the current contents (the render reference is kept).

@@ -24,6 +24,7 @@
 #include "vek/util/file.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/littleendian.h"
 #include "vek/util/registry.h"
 
 namespace {
@@ -271,6 +272,46 @@ TEST(effectlinks, modifiersthatanimateeachotheraredestroyedonce) {
     e.calcpointers();
     e.destroyelement(b);
     EXPECT_EQ(e.getlistcount(1), 1u);
+}
+
+// Names need not be unique: a modifier of a name stands in the modifier list of every element
+// of that name, and destroying one of them must leave no list holding the modifier.
+TEST(effectlinks, amodifierofasharednameleavesnolinkbehindwhendestroyed) {
+    effect e;
+    element* first = addnamed(e, 5, 6000);
+    element* second = addnamed(e, 5, 6000);
+    addnamed(e, 1, 2000, 6000);
+    addnamed(e, 1, 2001, 2000);
+    e.calcpointers();
+    ASSERT_EQ(first->getmodifiercount(), 1u);
+    ASSERT_EQ(second->getmodifiercount(), 1u);
+    e.destroyelement(first);
+    EXPECT_EQ(e.getlistcount(1), 0u);
+    EXPECT_EQ(second->getmodifiercount(), 0u);
+    e.destroyelement(second);
+    EXPECT_EQ(e.getlistcount(5), 0u);
+}
+
+// A fuzzer's input: two envelopes of the same name 2000, the second animating 2000, as a
+// flattened stream. Releasing the effect destroyed the second envelope twice.
+TEST(effectlinks, envelopesanimatingtheirownsharednamearedestroyedonce) {
+    std::vector<unsigned char> block = {0x45, 0x4e, 0x56, 0x31, 0x08, 0x00, 0x00, 0x00, 0xd0, 0x07,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x45, 0x4e, 0x56, 0x31,
+                                        0x19, 0x00, 0x00, 0x00, 0xd0, 0x07, 0x00, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0x1a, 0x00, 0xd0, 0x07, 0x01, 0x00, 0x00, 0x00,
+                                        0x1a, 0x00, 0xd0, 0x07, 0x00, 0x00, 0xbf, 0x00, 0x20};
+    std::vector<unsigned char> stream(12);
+    vekutil::le::put32(stream.data(), std::uint32_t(12 + block.size()));
+    vekutil::le::put32(stream.data() + 8, vekutil::chunkid("VEKE"));
+    stream.insert(stream.end(), block.begin(), block.end());
+    effect e;
+    vekutil::file in;
+    in.create(stream.data(), vekutil::chunkid("VEKE"), 0);
+    ASSERT_TRUE(e.readflatten(in));
+    in.close();
+    ASSERT_EQ(e.getlistcount(1), 2u);
+    e.destroyelement(e.getlistitem(1, 0));
+    EXPECT_EQ(e.getlistcount(1), 0u);
 }
 
 TEST(effectvalue, copiesclonetheelementsandlinkthem) {

@@ -10,6 +10,7 @@
 #include "tests/testsupport/payload.h"
 #include "tests/testsupport/recorder.h"
 #include "tests/testsupport/tempfolder.h"
+#include "vek/render/script.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/envelope.h"
@@ -432,10 +433,16 @@ TEST_F(effectfile, flattenedstreamwithscriptslot) {
     effect e;
     addnamed(e, 6, 7000);
     ASSERT_TRUE(e.canpreviewRT());
-    // The script builder yields no script yet: the empty chunk stands in front.
     chunklist const with = flattened([&](vekutil::file& f) { return e.writeflatten2(f, true); });
-    EXPECT_EQ(with.ids, (std::vector<std::string>{"0", "HED2", "LIT2"}));
-    EXPECT_EQ(with.sizes[0], 0u);
+    EXPECT_EQ(with.ids, (std::vector<std::string>{"SC3D", "HED2", "LIT2"}));
+    vekutil::text script;
+    ASSERT_TRUE(SC3D_BuildScript(&e, script, false, "{rtprodpath}"));
+    ASSERT_EQ(with.sizes[0], script.length());
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(with.chunks[0].data), with.sizes[0]),
+              std::string(script.cstring()));
+    vekutil::chunk made;
+    e.writesc3d(made);
+    EXPECT_EQ(made.id, chunkid("SC3D"));
     chunklist const without =
         flattened([&](vekutil::file& f) { return e.writeflatten2(f, false); });
     EXPECT_EQ(without.ids, (std::vector<std::string>{"HED2", "LIT2"}));
@@ -443,10 +450,13 @@ TEST_F(effectfile, flattenedstreamwithscriptslot) {
     chunklist const barred = flattened([&](vekutil::file& f) { return e.writeflatten2(f, true); });
     EXPECT_EQ(barred.ids, (std::vector<std::string>{"HED2", "LIT2"}));
 
+    // Asked directly, the effect the engine cannot preview gets the script that shows the
+    // rendered picture.
     vekutil::chunk c;
-    c.id = chunkid("KEEP");
     e.writesc3d(c);
-    EXPECT_EQ(c.id, chunkid("KEEP"));
+    EXPECT_EQ(c.id, chunkid("SC3D"));
+    std::string const fallback(reinterpret_cast<char const*>(c.data), c.size);
+    EXPECT_EQ(fallback.rfind(";s3d\r\nLoad(Background,Plane,10)\r\nAttachBmp(", 0), 0u);
 }
 
 TEST_F(effectfile, writersrefuseastreamwithanerror) {

@@ -68,6 +68,10 @@ struct objectstate {
     point3d boxsecond;
     void* enginedata = nullptr;
     vek::keypos savedkeypos{{}, {}, {1.0f, 1.0f, 1.0f}};
+    // The visit stamps of the share-chain walks and the last stamp given, kept from frame to
+    // frame so that the normals of every frame need no new buffer; never copied.
+    std::vector<std::uint32_t> walkstamps;
+    std::uint32_t walkstamp = 0;
 
     bool haspoint(unsigned long i) const { return i < pointcount; }
     bool haspolygon(unsigned long p) const { return p < polycount; }
@@ -232,10 +236,17 @@ bool samestate(objectstate const& a, objectstate const& b) {
 
 // Walks a share chain from start: start itself, then each next point until a share of 0, an
 // index outside the points, or a point this walk has already visited. The stamps record the
-// visits; each walk uses a new stamp value, so a chain that loops still ends.
+// visits; each walk uses a new stamp value, so a chain that loops still ends. The stamps live
+// in the object, every one of them at most the last stamp given, so that later walks keep
+// using them.
 class chainwalker {
   public:
-    explicit chainwalker(objectstate const& s) : s(s), stamps(s.pointcount, 0) {}
+    explicit chainwalker(objectstate& s) : s(s), stamps(s.walkstamps), stamp(s.walkstamp) {
+        if (stamps.size() != s.pointcount) {
+            stamps.assign(s.pointcount, 0);
+            stamp = 0;
+        }
+    }
 
     template <class F> void walk(unsigned long start, F&& visit) {
         nextstamp();
@@ -253,8 +264,8 @@ class chainwalker {
 
   private:
     objectstate const& s;
-    std::vector<std::uint32_t> stamps;
-    std::uint32_t stamp = 0;
+    std::vector<std::uint32_t>& stamps;
+    std::uint32_t& stamp;
 
     void nextstamp() {
         if (++stamp == 0) {

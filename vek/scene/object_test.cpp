@@ -856,40 +856,84 @@ TEST(object, smoothnormalsaverageonsmoothsurfaces) {
     }
 }
 
-// Generated meshes with chains of every kind: rings, chains that leave the points, chains that
-// loop back into themselves, self-references, points on surfaces past the list, unresolved and
-// rough surfaces, and trailing points.
+// The share chains and front surfaces of a generated mesh.
+struct damagedmesh {
+    std::vector<unsigned long> shares;
+    std::vector<unsigned short> fronts;
+};
+
+// Replaces the mesh of o by one with chains of every kind: rings, chains that leave the
+// points, chains that loop back into themselves, self-references, points on surfaces past the
+// list, unresolved and rough surfaces, and trailing points. The point count varies with seed.
+damagedmesh makedamagedmesh(object& o, std::uint32_t seed,
+                            std::vector<surface const*> const& list) {
+    numbers g(seed * 77);
+    unsigned long const n = 60 + seed % 3;
+    fillpoints(o, n, seed);
+    o.createsurfacelist(static_cast<unsigned short>(list.size()));
+    for (unsigned short i = 0; i < list.size(); ++i) {
+        o.setsurfaceptr(i, const_cast<surface*>(list[i]));
+    }
+    damagedmesh mesh;
+    mesh.fronts.resize(o.getpolycount());
+    for (unsigned long t = 0; t < o.getpolycount(); ++t) {
+        std::uint32_t const r = g.next() % 10;
+        mesh.fronts[t] = r < 6 ? 0 : static_cast<unsigned short>(r - 5);
+        o.setpolysurfacefront(t, mesh.fronts[t]);
+    }
+    mesh.shares.resize(n);
+    for (unsigned long i = 0; i < n; ++i) {
+        std::uint32_t const r = g.next() % 20;
+        mesh.shares[i] = r < 3 ? 0 : (r < 5 ? n + r : (r == 5 ? i : g.next() % n));
+        o.setpointshare(i, mesh.shares[i]);
+    }
+    return mesh;
+}
+
 TEST(object, smoothnormalsmatchthereferenceondamagedchains) {
     surface smooth;
     smooth.setsmooth(true);
     surface rough;
     std::vector<surface const*> const list = {&smooth, &rough, nullptr, &smooth};
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-        numbers g(seed * 77);
         object o;
-        unsigned long const n = 60 + seed % 3;
-        fillpoints(o, n, seed);
-        o.createsurfacelist(4);
-        for (unsigned short i = 0; i < 4; ++i) {
-            o.setsurfaceptr(i, const_cast<surface*>(list[i]));
-        }
-        std::vector<unsigned short> fronts(o.getpolycount());
-        for (unsigned long t = 0; t < o.getpolycount(); ++t) {
-            std::uint32_t const r = g.next() % 10;
-            fronts[t] = r < 6 ? 0 : static_cast<unsigned short>(r - 5);
-            o.setpolysurfacefront(t, fronts[t]);
-        }
-        std::vector<unsigned long> shares(n);
-        for (unsigned long i = 0; i < n; ++i) {
-            std::uint32_t const r = g.next() % 20;
-            shares[i] = r < 3 ? 0 : (r < 5 ? n + r : (r == 5 ? i : g.next() % n));
-            o.setpointshare(i, shares[i]);
-        }
+        damagedmesh const mesh = makedamagedmesh(o, seed, list);
+        unsigned long const n = o.getpointcount();
         o.calcnormals(false);
         std::vector<float> const faces = floats(o.getpointnormals(), 3 * n);
         o.calcnormals(true);
         expectsamefloats(floats(o.getpointnormals(), 3 * n),
-                         referencesmooth(o, faces, shares, fronts, list));
+                         referencesmooth(o, faces, mesh.shares, mesh.fronts, list));
+    }
+}
+
+// One object smoothed frame after frame while its mesh is replaced (the point count changing
+// and coming back) and while copies are assigned to it gives, frame for frame, what a new
+// object with the same mesh gives.
+TEST(object, smoothnormalsrepeatoverframesandmeshchanges) {
+    surface smooth;
+    smooth.setsmooth(true);
+    surface rough;
+    std::vector<surface const*> const list = {&smooth, &rough, nullptr, &smooth};
+    object o;
+    object assigned;
+    // Runs of meshes of the same point count, then another count.
+    for (std::uint32_t seed : {1u, 4u, 7u, 10u, 2u, 5u, 8u, 3u, 6u, 9u, 12u, 13u}) {
+        makedamagedmesh(o, seed, list);
+        object fresh;
+        makedamagedmesh(fresh, seed, list);
+        unsigned long const n = o.getpointcount();
+        for (int frame = 0; frame < 3; ++frame) {
+            o.calcnormals(true);
+            fresh.calcnormals(true);
+            expectsamefloats(floats(o.getpointnormals(), 3 * n),
+                             floats(fresh.getpointnormals(), 3 * n));
+        }
+        assigned = o;
+        assigned.calcnormals(true);
+        fresh.calcnormals(true);
+        expectsamefloats(floats(assigned.getpointnormals(), 3 * n),
+                         floats(fresh.getpointnormals(), 3 * n));
     }
 }
 

@@ -468,6 +468,11 @@ void image::quickflip() {
     if (buffer == nullptr) {
         return;
     }
+    // Rows of no bytes have nothing to move, however many of them the view claims.
+    if (rowbytes == 0) {
+        roworder = roworder == 2 ? 1 : 2;
+        return;
+    }
     auto rowstart = [this](std::uint64_t row) {
         return addsat(byteoffset, mulsat(std::uint64_t(yoffset) + row, rowbytes));
     };
@@ -581,11 +586,16 @@ bool image::read(chunk const& source) {
         auxfloat[k] = le::getfloat(p + 44 + 4 * k);
     }
     byteoffset = 0;
-    if (!createbuffer() || !holdsview(*this, pixelspan(*this))) {
+    // The header alone never decides the size of an allocation: the chunk has to hold the
+    // buffer's bytes.
+    calcbytes();
+    bool const pixelswithoutbytes = pixelbytes == 0 && bufwidth != 0 && bufheight != 0;
+    if (pixelswithoutbytes || bufbytes > source.size - headerbytes || !createbuffer() ||
+        !holdsview(*this, pixelspan(*this))) {
         cleanup();
         return false;
     }
-    std::memcpy(buffer, p + headerbytes, std::min(bufbytes, source.size - headerbytes));
+    std::memcpy(buffer, p + headerbytes, bufbytes);
     return true;
 }
 

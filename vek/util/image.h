@@ -100,8 +100,10 @@ class VEK_API image {
     void convertcolorformat(unsigned char newtype);
 
     // The "IMG1" chunk. read empties the image first and is false, the image staying empty, for
-    // another id, a header cut short, a buffer that cannot be made or a view outside it; pixel
-    // bytes missing at the chunk's end stay zero. write is false, leaving an "IMG1" chunk of size
+    // another id, a header cut short, pixel data shorter than the buffer the header describes
+    // (so that no header makes a buffer the chunk cannot fill), pixels of no bytes in a buffer
+    // of some rows and columns, a buffer that cannot be made or
+    // a view outside it. write is false, leaving an "IMG1" chunk of size
     // 0, when the chunk would not fit in 32 bits or cannot be allocated.
     bool read(chunk const& source);
     bool write(chunk& target) const;

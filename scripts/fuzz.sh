@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) and runs them against the seed
+# corpora that the library's writers make.
+#
+#   scripts/fuzz.sh --smoke                    each target a few seconds (part of the test suite)
+#   scripts/fuzz.sh --long [SECONDS] [TARGET]  each target (or the named ones) SECONDS (default
+#                                              600) on FUZZ_JOBS parallel processes (default 6),
+#                                              growing the kept corpus in build/fuzz/corpus
+#
+# A finding stops the run with the fuzzer's report; its input is left in build/fuzz/findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-}
+case "$mode" in
+--smoke) seconds=${FUZZ_SMOKE_SECONDS:-3}; shift ;;
+--long) shift; seconds=${1:-600}; [[ $# -gt 0 ]] && shift ;;
+*) echo "usage: $0 --smoke | --long [SECONDS] [TARGET...]" >&2; exit 2 ;;
+esac
+
+packages=(clang-14 libclang-rt-14-dev cmake ninja-build libicu-dev libfreetype-dev)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} > 0)); then
+    echo "installing: ${missing[*]}"
+    sudo=()
+    ((EUID != 0)) && sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build=build/fuzz
+cmake -S fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build "$build"
+
+rm -rf "$build/seeds"
+"$build/vek_fuzzseeds" "$build/seeds"
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    for program in "$build"/fuzz_*; do
+        targets+=("${program##*/fuzz_}")
+    done
+fi
+
+# The sandbox folders of the targets are written for every input: keep them in memory.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+    export TMPDIR=/dev/shm
+fi
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -dict=fuzz/vek.dict)
+mkdir -p "$build/findings"
+for target in "${targets[@]}"; do
+    program="$build/fuzz_$target"
+    [[ -x "$program" ]] || { echo "no fuzz target $target" >&2; exit 2; }
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus"
+    log="$build/findings/$target.log"
+    if [[ "$mode" == --smoke ]]; then
+        runner=(-max_total_time="$seconds")
+    else
+        runner=(-fork="${FUZZ_JOBS:-6}" -max_total_time="$seconds")
+    fi
+    echo "fuzz $target: ${seconds}s"
+    if ! "$program" "${limits[@]}" "${runner[@]}" -artifact_prefix="$build/findings/$target-" \
+        "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
+        awk '/ERROR:|runtime error:|Test unit written/ { shown = 1 } shown' "$log" >&2
+        echo "fuzz $target: finding, see $build/findings" >&2
+        exit 1
+    fi
+    { grep -E '^#[0-9]+:? ' "$log" | tail -1; grep -E '^Done ' "$log" | tail -1; } || true
+done

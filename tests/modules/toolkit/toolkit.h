@@ -1,0 +1,22 @@
+// Ids of the toolkit test module's dialogs and controls, shared by its resource script and the
+// tests.
+#pragma once
+
+#define IDD_MAIN 100
+#define IDD_PANEL 200
+#define IDD_BROKEN 300
+#define IDD_PICTURE 400
+#define IDD_WRAPPED 1500
+#define IDD_MAIN_DE 2100
+
+#define IDC_FIELD 1001
+#define IDC_SECOND 1002
+#define IDC_CHECK 1003
+#define IDC_PLACE 1004
+#define IDC_CUSTOM 1005
+#define IDC_HIGH 1006
+#define IDC_TITLE 1007
+#define IDC_EDIT 1008
+#define IDC_BUTTON 1009
+#define IDC_PANELFIELD 1010
+#define IDC_PLAIN 1011
