@@ -1,6 +1,11 @@
 // The vek command: shows what the library can do so far.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/vek/convertcommand.h"
+#include "tools/vek/infocommand.h"
 
 #include "vek/scene/envelope.h"
 #include "vek/scene/envkey.h"
@@ -86,6 +91,11 @@ int demo() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "convert") == 0 || std::strcmp(argv[1], "info") == 0)) {
+        std::vector<std::string> const args(argv + 2, argv + argc);
+        return std::strcmp(argv[1], "convert") == 0 ? vektool::convertcommand(args)
+                                                    : vektool::infocommand(args);
+    }
     char const* const usage = "usage: vek\n";
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         std::fputs(usage, stdout);
