@@ -1,8 +1,9 @@
-// PNG decoding and encoding through libpng's simplified interface.
+// PNG decoding through libpng's reader, encoding through its simplified interface.
 #include "plugins/pictures/pngcodec.h"
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace vekpictures {
@@ -22,31 +23,85 @@ bool makepicture(vekutil::image& target, std::uint8_t type, std::uint32_t width,
     return target.createbuffer();
 }
 
+// The largest side read; larger pictures are refused before their memory is asked for.
+constexpr std::uint32_t maxside = 65535;
+
+// The file in memory that the reader takes its bytes from, and the message of its error.
+struct memoryinput {
+    unsigned char const* data;
+    std::size_t size;
+    std::size_t at;
+    char message[200];
+};
+
+void readinput(png_structp png, png_bytep out, png_size_t count) {
+    auto* in = static_cast<memoryinput*>(png_get_io_ptr(png));
+    if (in->size - in->at < count) {
+        png_error(png, "the data ends early");
+    }
+    std::memcpy(out, in->data + in->at, count);
+    in->at += count;
+}
+
+[[noreturn]] void fail(png_structp png, png_const_charp message) {
+    auto* in = static_cast<memoryinput*>(png_get_error_ptr(png));
+    std::snprintf(in->message, sizeof in->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings are not printed: the library and its modules write nothing to the console.
+void warn(png_structp, png_const_charp) {}
+
 } // namespace
 
 bool decodepng(unsigned char const* data, std::size_t size, vekutil::image& target,
                std::string& problem) {
     target.cleanup();
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&png, data, size) == 0) {
-        problem = std::string("not a readable PNG picture (") + png.message + ")";
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        problem = "not a PNG picture";
         return false;
     }
-    bool const alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    if (!makepicture(target, alpha ? 16 : 1, png.width, png.height)) {
-        png_image_free(&png);
-        problem = "the picture is too large to hold";
+    memoryinput in{data, size, 0, {}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, fail, warn);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        problem = "no memory for the PNG reader";
         return false;
     }
-    if (png_image_finish_read(&png, nullptr, target.buffer, png_int_32(target.rowbytes), nullptr) ==
-        0) {
-        problem = std::string("damaged PNG picture (") + png.message + ")";
+    // Errors jump back here; no object with a destructor is made between here and the jump.
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
         target.cleanup();
+        problem = std::string("damaged PNG picture (") + in.message + ")";
         return false;
     }
+    png_set_read_fn(png, &in, readinput);
+    png_set_user_limits(png, maxside, maxside);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    int const passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_byte const channels = png_get_channels(png, info);
+    std::uint32_t const width = png_get_image_width(png, info);
+    std::uint32_t const height = png_get_image_height(png, info);
+    if ((channels != 3 && channels != 4) ||
+        !makepicture(target, channels == 4 ? 16 : 1, width, height) ||
+        png_get_rowbytes(png, info) != target.rowbytes) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        target.cleanup();
+        problem = "the picture cannot be held";
+        return false;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::uint32_t y = 0; y < height; ++y) {
+            png_read_row(png, target.rowaddress(y), nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 

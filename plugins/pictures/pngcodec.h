@@ -11,7 +11,8 @@ namespace vekpictures {
 
 // Decodes a whole PNG file held in memory into target: type 16 (RGBA) when the file carries
 // transparency (an alpha channel or a transparency chunk), else type 1 (RGB); grey and palette
-// pictures are expanded, 16-bit samples reduced to 8 bits, colours taken to sRGB. Row order 2
+// pictures are expanded, 16-bit samples scaled to 8 bits; the samples are taken as they are
+// stored, as from JPEG and TGA files (no gamma or colour-profile conversion). Row order 2
 // (top row first), row alignment 1, offsets 0, a buffer the image owns. False with target
 // empty and problem saying what is wrong when the data is no PNG, is damaged or cut short, or
 // the picture cannot be held.
