@@ -1,4 +1,4 @@
-// PNG decoding through libpng's reader, encoding through its simplified interface.
+// PNG decoding and encoding through libpng.
 #include "plugins/pictures/pngcodec.h"
 
 #include <png.h>
@@ -46,6 +46,23 @@ void readinput(png_structp png, png_bytep out, png_size_t count) {
 [[noreturn]] void fail(png_structp png, png_const_charp message) {
     auto* in = static_cast<memoryinput*>(png_get_error_ptr(png));
     std::snprintf(in->message, sizeof in->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// The growing file in memory that the writer puts its bytes into.
+struct memoryoutput {
+    std::vector<unsigned char>* bytes;
+    char message[200];
+};
+
+void writeoutput(png_structp png, png_bytep data, png_size_t count) {
+    auto* into = static_cast<memoryoutput*>(png_get_io_ptr(png));
+    into->bytes->insert(into->bytes->end(), data, data + count);
+}
+
+[[noreturn]] void failwrite(png_structp png, png_const_charp message) {
+    auto* into = static_cast<memoryoutput*>(png_get_error_ptr(png));
+    std::snprintf(into->message, sizeof into->message, "%s", message);
     png_longjmp(png, 1);
 }
 
@@ -115,26 +132,34 @@ bool encodepng(vekutil::image const& picture, std::vector<unsigned char>& out,
         return false;
     }
     picture.copyconvert(rgb);
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = rgb.width;
-    png.height = rgb.height;
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t bytes = 0;
-    if (png_image_write_to_memory(&png, nullptr, &bytes, 0, rgb.buffer, png_int_32(rgb.rowbytes),
-                                  nullptr) == 0) {
-        problem = std::string("cannot encode the PNG picture (") + png.message + ")";
+    memoryoutput into{&out, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &into, failwrite, warn);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        problem = "no memory for the PNG writer";
         return false;
     }
-    out.resize(bytes);
-    if (png_image_write_to_memory(&png, out.data(), &bytes, 0, rgb.buffer, png_int_32(rgb.rowbytes),
-                                  nullptr) == 0) {
-        problem = std::string("cannot encode the PNG picture (") + png.message + ")";
+    // Errors jump back here; no object with a destructor is made between here and the jump.
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
         out.clear();
+        problem = std::string("cannot encode the PNG picture (") + into.message + ")";
         return false;
     }
-    out.resize(bytes);
+    png_set_write_fn(png, &into, writeoutput, nullptr);
+    // Frames are written by the hundred: fast compression pays more than the last few percent
+    // of size.
+    png_set_compression_level(png, 2);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_IHDR(png, info, rgb.width, rgb.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < rgb.height; ++y) {
+        png_write_row(png, rgb.rowaddress(y));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return true;
 }
 
