@@ -43,7 +43,8 @@ std::int64_t floordiv(std::int64_t n, std::int64_t d) { // d > 0
 std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) { // f from 0 to 256
     std::uint32_t const g = 256 - f;
     std::uint32_t const rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    std::uint32_t const ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
+    std::uint32_t const ag =
+        (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
     return rb | ag;
 }
 
@@ -270,11 +271,10 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
             alpha = to256((a0 + s.al.dx * cx) * w);
         }
         if constexpr (specular) {
-            std::uint32_t const add = std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
-                                      std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8)
-                                          << 8 |
-                                      std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8)
-                                          << 16;
+            std::uint32_t const add =
+                std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
+                std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
+                std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
             c = addsaturated(c, add);
         }
         c |= 0xFF000000u;
@@ -287,16 +287,13 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
     }
 }
 
-template <typename S>
-using spanfunc = void (*)(S const&, int, int, int, std::uint32_t*, float*);
+template <typename S> using spanfunc = void (*)(S const&, int, int, int, std::uint32_t*, float*);
 
-template <typename S, int k>
-constexpr spanfunc<S> kernelof() {
+template <typename S, int k> constexpr spanfunc<S> kernelof() {
     return &shadespan<(k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0, S>;
 }
 
-template <typename S, int... k>
-constexpr auto kerneltable(std::integer_sequence<int, k...>) {
+template <typename S, int... k> constexpr auto kerneltable(std::integer_sequence<int, k...>) {
     return std::array<spanfunc<S>, sizeof...(k)>{kernelof<S, k>()...};
 }
 

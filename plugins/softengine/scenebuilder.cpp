@@ -190,12 +190,6 @@ struct scenebuilder::light {
     vek::light* source;
 };
 
-struct scenebuilder::transparent {
-    float distance;
-    screenvertex corners[3];
-    material m;
-};
-
 void scenebuilder::forgettextures() {
     textures.clear();
 }
@@ -259,9 +253,14 @@ void scenebuilder::build(vek::effect& e, rasteriser& out, int width, int height)
             }
             vek::keypos lk;
             l->getkeypos(lk);
-            light s{l->getlighttype(), of(lk.position), unit(of(lk.rotation)), {}, {},
+            light s{l->getlighttype(),
+                    of(lk.position),
+                    unit(of(lk.rotation)),
+                    {},
+                    {},
                     float(std::cos(double(l->getspotcut()) * 3.14159265358979323846 / 180.0)),
-                    l->getspotexp(), l};
+                    l->getspotexp(),
+                    l};
             l->getcolor(s.color);
             l->getspecular(s.specular);
             if (s.type > 2) {
@@ -371,8 +370,8 @@ void scenebuilder::build(vek::effect& e, rasteriser& out, int width, int height)
                             if (l.type == 2) {
                                 float const along = -dot(tolight, l.direction);
                                 strength *= along >= l.cutcos && along > 0.0f
-                                                 ? std::pow(along, l.exponent)
-                                                 : 0.0f;
+                                                ? std::pow(along, l.exponent)
+                                                : 0.0f;
                             }
                         }
                         float const diffuse = dot(n, tolight);
@@ -395,18 +394,17 @@ void scenebuilder::build(vek::effect& e, rasteriser& out, int width, int height)
                     }
                 }
                 float const uv[2] = {textures2[2 * i], textures2[2 * i + 1]};
-                float const all[9] = {uv[0],   uv[1],   rgb[0], rgb[1], rgb[2],
+                float const all[9] = {uv[0],   uv[1],   rgb[0],  rgb[1], rgb[2],
                                       opacity, spec[0], spec[1], spec[2]};
                 for (int k = 0; k < 9; ++k) {
                     cv[c].at[k] = k >= 2 ? std::clamp(all[k], 0.0f, 1.0f) : all[k];
                 }
                 white = white && cv[c].at[2] == 1.0f && cv[c].at[3] == 1.0f &&
                         cv[c].at[4] == 1.0f && opacity >= 1.0f;
-                anyspecular = anyspecular || cv[c].at[6] > 0.0f || cv[c].at[7] > 0.0f ||
-                              cv[c].at[8] > 0.0f;
-                toclip.transformpoint(vek::point3d{points[3 * i], points[3 * i + 1],
-                                                   points[3 * i + 2]},
-                                      cv[c].p);
+                anyspecular =
+                    anyspecular || cv[c].at[6] > 0.0f || cv[c].at[7] > 0.0f || cv[c].at[8] > 0.0f;
+                toclip.transformpoint(
+                    vek::point3d{points[3 * i], points[3 * i + 1], points[3 * i + 2]}, cv[c].p);
                 distance += cv[c].p[3];
             }
             if (!anyvisible) {

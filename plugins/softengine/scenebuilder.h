@@ -29,8 +29,12 @@ class scenebuilder {
 
   private:
     struct light;
-    struct corner;
-    struct transparent;
+    // A triangle drawn after the opaque ones, far to near.
+    struct transparent {
+        float distance;
+        screenvertex corners[3];
+        material m;
+    };
 
     std::map<vek::media const*, texture> textures;
     std::vector<transparent> later;

@@ -75,7 +75,8 @@ void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest
             }
             unsigned char px[4];
             for (int c = 0; c < 4; ++c) {
-                px[c] = static_cast<unsigned char>((sum[c] + std::uint32_t(n / 2)) / std::uint32_t(n));
+                px[c] =
+                    static_cast<unsigned char>((sum[c] + std::uint32_t(n / 2)) / std::uint32_t(n));
             }
             if (l.grey) {
                 d[l.alpha] = static_cast<unsigned char>((px[0] + px[1] + px[2]) / 3);

@@ -14,9 +14,9 @@
 #include "vek/render/host.h"
 #include "vek/render/plugin.h"
 #include "vek/render/render.h"
+#include "vek/scene/effect.h"
 #include "vek/scene/envelope.h"
 #include "vek/scene/envkey.h"
-#include "vek/scene/effect.h"
 #include "vek/scene/light.h"
 #include "vek/scene/media.h"
 #include "vek/scene/object.h"
@@ -72,8 +72,8 @@ int largestdifference(vekutil::image const& a, vekutil::image const& b) {
         for (std::uint32_t x = 0; x < a.width; ++x) {
             rgb const p = pixelof(a, x, y);
             rgb const q = pixelof(b, x, y);
-            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g),
-                              std::abs(p.b - q.b)});
+            worst =
+                std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
         }
     }
     return worst;
@@ -123,8 +123,8 @@ class builder {
 
     // Triangles given as corners (clockwise from the front) with texture coordinates, one
     // surface for all of them.
-    vek::object* mesh(std::vector<vek::point3d> const& corners,
-                      std::vector<vek::point2d> const& uv, vek::surface* s) {
+    vek::object* mesh(std::vector<vek::point3d> const& corners, std::vector<vek::point2d> const& uv,
+                      vek::surface* s) {
         auto* o = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, ""));
         o->createpoints(corners.size());
         for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -147,8 +147,8 @@ class builder {
     // A linear envelope on a channel of target from the values at 0 to those at 1.
     void animate(vek::element* target, unsigned short channel, std::vector<float> const& from,
                  std::vector<float> const& to) {
-        auto* env = static_cast<vek::envelope*>(
-            e.newelement(1, 0.0f, 1.0f, target->getname(), 0, ""));
+        auto* env =
+            static_cast<vek::envelope*>(e.newelement(1, 0.0f, 1.0f, target->getname(), 0, ""));
         env->setattribute(channel);
         env->createkeys(2);
         for (int k = 0; k < 2; ++k) {
@@ -186,8 +186,7 @@ class softengine : public vektest::tempfoldertest {
         vekutil::image dest;
         vek::render& r;
 
-        session(std::uint32_t w, std::uint32_t h, std::uint8_t type = 18,
-                std::uint8_t roworder = 2)
+        session(std::uint32_t w, std::uint32_t h, std::uint8_t type = 18, std::uint8_t roworder = 2)
             : r(*host.getrender()) {
             host.getregistry()->open(2, "Software\\vektest");
             host.tracks[0] = pattern(w, h, 1);
@@ -309,8 +308,8 @@ TEST_F(softengine, everypixeltypeandroworderreceivestheframe) {
     struct kind {
         std::uint8_t type, roworder;
     };
-    for (kind const k : {kind{1, 0}, kind{2, 2}, kind{16, 0}, kind{18, 0}, kind{18, 2},
-                         kind{20, 2}, kind{24, 0}, kind{32, 2}}) {
+    for (kind const k : {kind{1, 0}, kind{2, 2}, kind{16, 0}, kind{18, 0}, kind{18, 2}, kind{20, 2},
+                         kind{24, 0}, kind{32, 2}}) {
         SCOPED_TRACE(int(k.type));
         session s(40, 30, k.type, k.roworder);
         dissolve(*s.r.geteffect());
@@ -388,7 +387,7 @@ vek::object* cube(builder& b, vek::effect& e) {
     struct face {
         vek::point3d n, right, up;
     };
-    face const faces[6] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+    face const faces[6] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
                            {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
                            {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
     auto* o = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, ""));
@@ -403,7 +402,8 @@ vek::object* cube(builder& b, vek::effect& e) {
                                 fc.n.y + a * fc.right.y + c * fc.up.y,
                                 fc.n.z + a * fc.right.z + c * fc.up.z};
         };
-        vek::point3d const q[6] = {at(-1, -1), at(-1, 1), at(1, 1), at(-1, -1), at(1, 1), at(1, -1)};
+        vek::point3d const q[6] = {at(-1, -1), at(-1, 1), at(1, 1),
+                                   at(-1, -1), at(1, 1),  at(1, -1)};
         for (int i = 0; i < 6; ++i) {
             o->setpoint(std::size_t(f * 6 + i), q[i]);
         }
@@ -562,7 +562,8 @@ TEST_F(softengine, threadcountdoesnotchangetheframe) {
         vek::effect& e = *s.r.geteffect();
         builder b(e);
         vek::object* c = cube(b, e);
-        b.animate(c, 3, {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f}, {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f});
+        b.animate(c, 3, {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f},
+                  {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f});
         e.calcpointers();
         s.r.beginsequence();
         s.frame(0);

@@ -58,8 +58,8 @@ void texture::take(vekutil::image const& picture) {
 }
 
 bool texture::shows(vekutil::image const& picture) const {
-    return picture.buffer == source && picture.type == sourcetype &&
-           picture.width == sourcewidth && picture.height == sourceheight && width != 0;
+    return picture.buffer == source && picture.type == sourcetype && picture.width == sourcewidth &&
+           picture.height == sourceheight && width != 0;
 }
 
 void texture::convert(vekutil::image const& picture) {

@@ -15,8 +15,8 @@ struct threadpool::record {
     std::function<void(unsigned)> const* job = nullptr;
     unsigned jobs = 0;
     std::atomic<unsigned> next{0};
-    unsigned busy = 0;        // workers inside the current run
-    unsigned long round = 0;  // counts runs, so that a worker joins each run once
+    unsigned busy = 0;       // workers inside the current run
+    unsigned long round = 0; // counts runs, so that a worker joins each run once
     bool stopping = false;
 };
 
