@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
+#include "tools/vek/infocommand.h"
 #include "tools/vek/rendercommand.h"
 
 namespace {
@@ -19,11 +21,13 @@ struct command {
 
 // Every command of the program, in the order the help lists them. A command takes the
 // arguments after its name and returns the exit status. "vek" alone runs the first one
-// without arguments. The commands on effect, mesh and image files ("info", "convert") take
-// their lines here, from tools/vek/infocommand.h and tools/vek/convertcommand.h.
+// without arguments.
 command const commands[] = {
     {"render", vektool::rendercommand,
      "render a transition between two clips into PNG frames and a contact sheet"},
+    {"info", vektool::infocommand, "print what an effect, mesh or image file holds"},
+    {"convert", vektool::convertcommand,
+     "convert an effect, mesh or image file to its JSON source and back"},
     {"demo", vektool::democommand, "show how an envelope of keys is evaluated"},
 };
 
