@@ -25,8 +25,9 @@ struct command {
 command const commands[] = {
     {"render", vektool::rendercommand,
      "render a transition between two clips into PNG frames and a contact sheet"},
-    {"info", vektool::infocommand, "print what an effect, mesh or image file holds"},
-    {"convert", vektool::convertcommand,
+    {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },
+     "print what an effect, mesh or image file holds"},
+    {"convert", [](std::vector<std::string> const& args) { return vektool::convertcommand(args); },
      "convert an effect, mesh or image file to its JSON source and back"},
     {"demo", vektool::democommand, "show how an envelope of keys is evaluated"},
 };

@@ -38,14 +38,14 @@ bool registerproduct(std::string const& native) {
     if (folder.back() != '/') {
         folder += '/';
     }
-    vekutil::text const standard = standardpath(folder);
+    vekutil::text const standard = standardform(folder);
     if (standard.length() == 0) {
         return false;
     }
     return vekutil::filesys::addpath("prodpath", standard);
 }
 
-vekutil::text standardpath(std::string const& native) {
+vekutil::text standardform(std::string const& native) {
     std::string const system = vek::platform::systemform(native);
     if (system.empty()) {
         return vekutil::text();

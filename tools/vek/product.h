@@ -19,6 +19,6 @@ bool registerproduct(std::string const& native);
 // The standard form of a native path (relative ones taken from the working folder), the path
 // macros put back where their values occur; empty when the path cannot be written in that
 // form.
-vekutil::text standardpath(std::string const& native);
+vekutil::text standardform(std::string const& native);
 
 } // namespace vektool

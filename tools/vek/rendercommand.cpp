@@ -43,7 +43,7 @@ bool loadclip(std::string const& path, int builtin, renderjob const& job, vekuti
         problem = "the built-in picture is too large to hold";
         return clip.buffer != nullptr;
     }
-    vekutil::text const standard = standardpath(path);
+    vekutil::text const standard = standardform(path);
     if (standard.length() == 0) {
         problem = "the path cannot be written in the library's path form";
         return false;
@@ -73,7 +73,7 @@ bool locateeffect(renderhost& host, std::string const& argument, vekutil::text& 
             problem = "the effect " + quoted(argument) + " is a folder, not an effect file";
             return false;
         }
-        standard = standardpath(argument);
+        standard = standardform(argument);
         problem = "the effect file " + quoted(argument) +
                   " cannot be named in the library's "
                   "path form";
