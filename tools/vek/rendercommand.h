@@ -7,7 +7,7 @@
 namespace vektool {
 
 // The installed effect rendered when no EFFECT is given.
-inline constexpr char const defaulteffect[] = "Dissolve";
+inline constexpr char const defaulteffect[] = "Cube";
 // The contact sheet's file name inside the output folder; frames are frame0001.png, ...
 inline constexpr char const contactname[] = "contact.png";
 
