@@ -1,99 +1,68 @@
-// The vek command: shows what the library can do so far.
+// The vek command: renders transitions between clips and inspects and converts effect files.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "vek/scene/envelope.h"
-#include "vek/scene/envkey.h"
-#include "vek/util/chunk.h"
+#include "tools/vek/convertcommand.h"
+#include "tools/vek/democommand.h"
+#include "tools/vek/infocommand.h"
+#include "tools/vek/rendercommand.h"
 
 namespace {
 
-struct keyspec {
-    float time;
-    float value;
-    unsigned short type;
-    vek::point3d spline;
-    char const* shape;
+using commandfunc = int (*)(std::vector<std::string> const& args);
+
+struct command {
+    char const* name;
+    commandfunc run;
+    char const* summary;
 };
 
-// A spline through four keys with differing tension, continuity and bias, then a linear and
-// a step segment; its ends lie inside the effect so that beginsequence has work to do.
-keyspec const demokeys[] = {
-    {0.1f, 0.0f, 0, {0.0f, 0.0f, 0.0f}, "spline"},
-    {0.3f, 8.0f, 0, {0.5f, 0.0f, 0.0f}, "spline, tension 0.5"},
-    {0.45f, 3.0f, 0, {0.0f, -0.5f, 0.0f}, "spline, continuity -0.5"},
-    {0.6f, 6.0f, 0, {0.0f, 0.0f, 0.8f}, "spline, bias 0.8"},
-    {0.75f, 1.0f, 1, {0.0f, 0.0f, 0.0f}, "linear"},
-    {0.9f, 5.0f, 2, {0.0f, 0.0f, 0.0f}, "step"},
+// Every command of the program, in the order the help lists them. A command takes the
+// arguments after its name and returns the exit status. "vek" alone runs the first one
+// without arguments.
+command const commands[] = {
+    {"render", vektool::rendercommand,
+     "render a transition between two clips into PNG frames and a contact sheet"},
+    {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },
+     "print what an effect, mesh or image file holds"},
+    {"convert", [](std::vector<std::string> const& args) { return vektool::convertcommand(args); },
+     "convert an effect, mesh or image file to its JSON source and back"},
+    {"demo", vektool::democommand, "show how an envelope of keys is evaluated"},
 };
 
-vek::envelope makedemo() {
-    vek::envelope e(2001, 0.0f, 1.0f, 0, 0);
-    e.settextname("Demo");
-    for (keyspec const& s : demokeys) {
-        vek::envkey k(1);
-        k.settime(s.time);
-        k.setvalue(0, s.value);
-        k.settype(s.type);
-        k.setspline(s.spline);
-        e.insertkey(k);
+void usage(std::FILE* to) {
+    std::fputs("usage: vek [COMMAND [ARGUMENTS]]\n"
+               "\n"
+               "With no command, vek renders the default transition between two built-in test\n"
+               "pictures into the folder out (the same as \"vek render\").\n"
+               "\n"
+               "Commands:\n",
+               to);
+    for (command const& c : commands) {
+        std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
     }
-    return e;
-}
-
-void showkeys(vek::envelope const& e) {
-    std::printf("  %-6s %8s  %s\n", "time", "value", "segment arriving");
-    char const* const shapes[] = {"spline", "linear", "step"};
-    for (unsigned long i = 0; i < e.getkeycount(); ++i) {
-        vek::envkey k;
-        e.getkey(i, k);
-        vek::point3d const& s = *k.getspline();
-        unsigned short const type = k.gettype();
-        std::printf("  %-6.3f %8.3f  %s", k.gettime(), k.getvalue(0),
-                    i == 0     ? "-"
-                    : type < 3 ? shapes[type]
-                               : "?");
-        if (i > 0 && type == 0) {
-            std::printf(" (t %.1f, c %.1f, b %.1f)", s.x, s.y, s.z);
-        }
-        std::printf("\n");
-    }
-}
-
-int demo() {
-    vek::envelope e = makedemo();
-    std::printf("vek: an envelope of %lu keys, one value each\n", e.getkeycount());
-    showkeys(e);
-    e.beginsequence(nullptr);
-    std::printf("\nafter beginsequence: %lu keys, from 0.0 to 1.0\n\n", e.getkeycount());
-    std::printf("  %-6s %8s\n", "time", "value");
-    for (int i = 0; i <= 10; ++i) {
-        float const x = float(i) / 10.0f;
-        float out[10] = {};
-        e.calculate(x, out);
-        std::printf("  %-6.1f %8.4f\n", x, out[0]);
-    }
-    vekutil::chunk c;
-    e.write(c);
-    if (c.data == nullptr) {
-        std::fprintf(stderr, "vek: no memory for the envelope chunk\n");
-        return 1;
-    }
-    std::printf("\n\"ENV1\" chunk: %u bytes\n", unsigned(c.size));
-    return 0;
+    std::fputs("\n\"vek COMMAND --help\" tells more about a command.\n", to);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    char const* const usage = "usage: vek\n";
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::fputs(usage, stdout);
+    if (argc < 2) {
+        return commands[0].run({});
+    }
+    std::string const name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        usage(stdout);
         return 0;
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "vek: unknown argument '%s'\n%s", argv[1], usage);
-        return 2;
+    for (command const& c : commands) {
+        if (name == c.name) {
+            return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        }
     }
-    return demo();
+    std::fprintf(stderr, "vek: unknown command '%s'\n", name.c_str());
+    usage(stderr);
+    return 2;
 }

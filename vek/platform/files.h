@@ -16,8 +16,10 @@ namespace vek::platform {
 // never above the drive's folder or the network share.
 
 // The native path of a system-form path; false when it names no native place (an unmapped
-// drive, a network path without a network root, a path in neither form).
-bool nativepath(std::string const& systempath, std::string& native);
+// drive, a network path without a network root, a path in neither form). Exported for hosts
+// and plug-in modules that open files named in standard form (through filesys::tosystem)
+// with their own readers.
+VEK_API bool nativepath(std::string const& systempath, std::string& native);
 
 // The system form of a native path, a relative one taken from the working folder. Among the
 // drives and the network root whose folder holds the path, the one with the longest folder

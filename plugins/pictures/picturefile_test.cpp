@@ -1,0 +1,380 @@
+// Tests of the still picture decoders: PNG and JPEG files written by libpng and libjpeg here,
+// TGA files written byte by byte, compared pixel by pixel; damaged and foreign files.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugins/pictures/picturefile.h"
+#include "plugins/pictures/pngcodec.h"
+#include "tests/testsupport/tempfolder.h"
+#include "vek/platform/files.h"
+#include "vek/util/filesys.h"
+#include "vek/util/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct rgba {
+    int r, g, b, a;
+};
+
+// The test picture: a gradient with a different value in every channel of every pixel.
+rgba sample(int x, int y) {
+    return {(x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y + 90) % 256,
+            (x * 23 + y * 7 + 40) % 256};
+}
+
+vekutil::text standard(fs::path const& native) {
+    return vekutil::filesys::tostandard(vek::platform::systemform(native.string()).c_str());
+}
+
+// The red, green, blue and alpha of a decoded pixel (alpha 255 for types without one).
+rgba pixelof(vekutil::image const& picture, int x, int y) {
+    short r = 0, g = 0, b = 0, a = 0;
+    picture.indexes(r, g, b, a);
+    unsigned char const* p = picture.pixaddress(x, y);
+    return {r < 0 ? 0 : p[r], g < 0 ? 0 : p[g], b < 0 ? 0 : p[b], a < 0 ? 255 : p[a]};
+}
+
+// A PNG file written through libpng's own writer, not the code under test.
+struct pngcase {
+    char const* name;
+    int colortype;
+    int bitdepth;
+    bool interlaced;
+    bool transparency; // a tRNS chunk (palette pictures: entry 1 half transparent)
+    std::uint8_t expectedtype;
+};
+
+std::vector<png_byte> pngrow(pngcase const& c, int width, int y) {
+    std::vector<png_byte> row;
+    for (int x = 0; x < width; ++x) {
+        rgba const s = sample(x, y);
+        switch (c.colortype) {
+        case PNG_COLOR_TYPE_GRAY:
+            row.push_back(png_byte(s.r));
+            break;
+        case PNG_COLOR_TYPE_PALETTE:
+            row.push_back(png_byte((x + y) % 4));
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            row.insert(row.end(), {png_byte(s.r), png_byte(s.g), png_byte(s.b), png_byte(s.a)});
+            break;
+        default:
+            if (c.bitdepth == 16) {
+                // The sample scaled to 16 bits, with noise that the reduction rounds away.
+                for (int v : {s.r, s.g, s.b}) {
+                    int const wide = std::clamp(v * 257 + ((x * 13 + y) % 97) - 48, 0, 65535);
+                    row.insert(row.end(), {png_byte(wide >> 8), png_byte(wide & 0xFF)});
+                }
+            } else {
+                row.insert(row.end(), {png_byte(s.r), png_byte(s.g), png_byte(s.b)});
+            }
+        }
+    }
+    return row;
+}
+
+png_color const palette[4] = {{200, 10, 10}, {10, 200, 10}, {10, 10, 200}, {250, 250, 250}};
+
+rgba expectedpng(pngcase const& c, int x, int y) {
+    rgba const s = sample(x, y);
+    switch (c.colortype) {
+    case PNG_COLOR_TYPE_GRAY:
+        return {s.r, s.r, s.r, 255};
+    case PNG_COLOR_TYPE_PALETTE: {
+        png_color const& e = palette[(x + y) % 4];
+        return {e.red, e.green, e.blue, c.transparency && (x + y) % 4 == 1 ? 128 : 255};
+    }
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return s;
+    default:
+        return {s.r, s.g, s.b, 255};
+    }
+}
+
+void writepng(fs::path const& path, pngcase const& c, int width, int height) {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, c.bitdepth, c.colortype,
+                 c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (c.colortype == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette, 4);
+        if (c.transparency) {
+            png_byte const alpha[2] = {255, 128};
+            png_set_tRNS(png, info, alpha, 2, nullptr);
+        }
+    }
+    std::vector<std::vector<png_byte>> rows;
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(pngrow(c, width, y));
+    }
+    for (auto& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+class pngfiles : public ::testing::TestWithParam<pngcase> {};
+
+TEST_P(pngfiles, decodepixelforpixel) {
+    pngcase const& c = GetParam();
+    vektest::tempfolder temp;
+    fs::path const file = temp.path() / (std::string(c.name) + ".png");
+    int const width = 23;
+    int const height = 17;
+    writepng(file, c, width, height);
+
+    vekutil::image picture;
+    std::string problem;
+    ASSERT_TRUE(vekpictures::readpicture(standard(file), picture, problem)) << problem;
+    EXPECT_EQ(picture.type, c.expectedtype);
+    EXPECT_EQ(picture.width, unsigned(width));
+    EXPECT_EQ(picture.height, unsigned(height));
+    EXPECT_EQ(picture.roworder, 2);
+    EXPECT_TRUE(picture.ownsbuffer);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rgba const got = pixelof(picture, x, y);
+            rgba const want = expectedpng(c, x, y);
+            ASSERT_EQ(got.r, want.r) << x << "," << y;
+            ASSERT_EQ(got.g, want.g) << x << "," << y;
+            ASSERT_EQ(got.b, want.b) << x << "," << y;
+            ASSERT_EQ(got.a, want.a) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    kinds, pngfiles,
+    ::testing::Values(pngcase{"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 1},
+                      pngcase{"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 16},
+                      pngcase{"grey", PNG_COLOR_TYPE_GRAY, 8, false, false, 1},
+                      pngcase{"palette", PNG_COLOR_TYPE_PALETTE, 8, false, false, 1},
+                      pngcase{"palettetrns", PNG_COLOR_TYPE_PALETTE, 8, false, true, 16},
+                      pngcase{"rgb16", PNG_COLOR_TYPE_RGB, 16, false, false, 1},
+                      pngcase{"interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, 16}),
+    [](::testing::TestParamInfo<pngcase> const& info) { return std::string(info.param.name); });
+
+// A JPEG file written through libjpeg at the best quality without chroma subsampling.
+void writejpeg(fs::path const& path, int width, int height, bool grey) {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    for (int i = 0; i < info.num_components; ++i) {
+        info.comp_info[i].h_samp_factor = 1;
+        info.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int y = 0; y < height; ++y) {
+        row.clear();
+        for (int x = 0; x < width; ++x) {
+            // Smooth colours, which the coder keeps within a few levels.
+            int const r = 40 + x * 4;
+            int const g = 60 + y * 5;
+            int const b = 200 - x * 2 - y;
+            if (grey) {
+                row.push_back(JSAMPLE(r));
+            } else {
+                row.insert(row.end(), {JSAMPLE(r), JSAMPLE(g), JSAMPLE(b)});
+            }
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(f);
+}
+
+TEST(jpegfiles, decodecloseto_thewrittenpixels) {
+    vektest::tempfolder temp;
+    for (bool const grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        fs::path const file = temp.path() / (grey ? "grey.jpg" : "colour.jpeg");
+        writejpeg(file, 32, 24, grey);
+        vekutil::image picture;
+        std::string problem;
+        ASSERT_TRUE(vekpictures::readpicture(standard(file), picture, problem)) << problem;
+        EXPECT_EQ(picture.type, 1);
+        EXPECT_EQ(picture.width, 32u);
+        EXPECT_EQ(picture.height, 24u);
+        int worst = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                rgba const got = pixelof(picture, x, y);
+                int const r = 40 + x * 4;
+                rgba const want =
+                    grey ? rgba{r, r, r, 255} : rgba{r, 60 + y * 5, 200 - x * 2 - y, 255};
+                worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g),
+                                  std::abs(got.b - want.b)});
+            }
+        }
+        EXPECT_LE(worst, 3);
+    }
+}
+
+// An uncompressed 24-bit TGA file, origin at the top left.
+std::string tgafile(int width, int height) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = char(width & 0xFF);
+    bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF);
+    bytes[15] = char(height >> 8);
+    bytes[16] = 24;
+    bytes[17] = 0x20;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rgba const s = sample(x, y);
+            bytes += {char(s.b), char(s.g), char(s.r)};
+        }
+    }
+    return bytes;
+}
+
+TEST(tgafiles, arereadbythelibrarysreader) {
+    vektest::tempfolder temp;
+    fs::path const file = temp.writefile("still.TGA", tgafile(9, 5));
+    vekutil::image picture;
+    std::string problem;
+    ASSERT_TRUE(vekpictures::readpicture(standard(file), picture, problem)) << problem;
+    EXPECT_EQ(picture.type, 2);
+    EXPECT_EQ(picture.roworder, 2);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            rgba const got = pixelof(picture, x, y);
+            rgba const want = sample(x, y);
+            ASSERT_EQ(got.r, want.r);
+            ASSERT_EQ(got.g, want.g);
+            ASSERT_EQ(got.b, want.b);
+        }
+    }
+}
+
+std::string cut(std::string const& bytes, double share) {
+    return bytes.substr(0, std::size_t(double(bytes.size()) * share));
+}
+
+TEST(picturefiles, damagedandforeignfilesfailwithareason) {
+    vektest::tempfolder temp;
+    writepng(temp.path() / "good.png", {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 1}, 64, 64);
+    writejpeg(temp.path() / "good.jpg", 64, 64, false);
+    std::string const png = temp.readfile("good.png");
+    std::string const jpeg = temp.readfile("good.jpg");
+    struct failing {
+        char const* name;
+        std::string bytes;
+        char const* reason;
+    };
+    std::string damaged = png;
+    damaged[40] = char(damaged[40] ^ 0x55);
+    failing const cases[] = {
+        {"cut.png", cut(png, 0.6), "PNG"},
+        {"flipped.png", damaged, "PNG"},
+        {"cut.jpg", cut(jpeg, 0.5), "damaged JPEG picture"},
+        {"header.jpg", jpeg.substr(0, 3), "damaged JPEG picture"},
+        {"text.png", "just some words", "not a TGA, PNG or JPEG picture"},
+        {"empty.jpg", "", "not a TGA, PNG or JPEG picture"},
+        {"short.tga", tgafile(9, 5).substr(0, 40), "not a readable TGA picture"},
+    };
+    for (failing const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path const file = temp.writefile(c.name, c.bytes);
+        vekutil::image picture;
+        std::string problem;
+        EXPECT_FALSE(vekpictures::readpicture(standard(file), picture, problem));
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        EXPECT_EQ(picture.buffer, nullptr);
+        EXPECT_EQ(picture.width, 0u);
+    }
+    vekutil::image picture;
+    std::string problem;
+    EXPECT_FALSE(vekpictures::readpicture(standard(temp.path() / "absent.png"), picture, problem));
+    EXPECT_EQ(problem, "the file cannot be opened");
+}
+
+TEST(pngwriting, keepsthepictureasseenwhateveritsroworder) {
+    // A BGRA picture stored bottom row first: the file must still show row 0 at the top.
+    vekutil::image picture;
+    picture.type = 18;
+    picture.roworder = 1;
+    picture.rowalign = 4;
+    picture.width = picture.bufwidth = 7;
+    picture.height = picture.bufheight = 3;
+    ASSERT_TRUE(picture.createbuffer());
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            rgba const s = sample(x, y);
+            unsigned char* p = picture.pixaddress(x, y);
+            p[0] = std::uint8_t(s.b);
+            p[1] = std::uint8_t(s.g);
+            p[2] = std::uint8_t(s.r);
+            p[3] = 0;
+        }
+    }
+    vektest::tempfolder temp;
+    fs::path const file = temp.path() / "written.png";
+    std::string problem;
+    ASSERT_TRUE(vekpictures::writepngfile(file.string(), picture, problem)) << problem;
+
+    // Read back through libpng's own reader.
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&png, file.string().c_str()), 0);
+    EXPECT_EQ(png.width, 7u);
+    EXPECT_EQ(png.height, 3u);
+    EXPECT_EQ(png.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
+    ASSERT_NE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr), 0);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            rgba const s = sample(x, y);
+            unsigned char const* p = &pixels[std::size_t(y * 7 + x) * 3];
+            ASSERT_EQ(p[0], s.r);
+            ASSERT_EQ(p[1], s.g);
+            ASSERT_EQ(p[2], s.b);
+        }
+    }
+
+    vekutil::image empty;
+    EXPECT_FALSE(vekpictures::writepngfile((temp.path() / "none.png").string(), empty, problem));
+    EXPECT_FALSE(fs::exists(temp.path() / "none.png"));
+    EXPECT_FALSE(
+        vekpictures::writepngfile((temp.path() / "no/such/folder.png").string(), picture, problem));
+    EXPECT_EQ(problem, "the file cannot be written");
+}
+
+} // namespace

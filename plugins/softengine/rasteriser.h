@@ -1,0 +1,75 @@
+// The triangle rasteriser: projected triangles drawn into a colour and depth target in bands
+// of rows, the bands spread over the engine's threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "plugins/softengine/texture.h"
+
+namespace softengine {
+
+class threadpool;
+
+// A corner in target pixels (x right, y down, pixel centres at .5), depth z from 0 (near) to 1
+// (far), iw = 1 / w of the clip coordinates, and the values interpolated across the triangle:
+// texture coordinates, colour with opacity, and the specular colour added on top.
+struct screenvertex {
+    float x, y, z, iw;
+    float u, v;
+    float r, g, b, a;
+    float sr, sg, sb;
+};
+
+// How a triangle is coloured.
+struct material {
+    texture const* tex = nullptr; // null: no texture
+    bool repeatu = false;
+    bool repeatv = false;
+    bool blend = false;    // drawn over what is behind it with its opacity; keeps the depth
+    bool specular = false; // the specular colour is added
+    bool modulate = true;  // the colour multiplies the texture; false: colour is white, opaque
+};
+
+// Pixels are four bytes, blue, green, red, alpha. The colour rows and the depth rows are the
+// caller's; depth holds width floats a row.
+struct target {
+    unsigned char* top = nullptr;
+    std::ptrdiff_t stride = 0;
+    float* depth = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+class rasteriser {
+  public:
+    rasteriser();
+    ~rasteriser();
+    rasteriser(rasteriser const&) = delete;
+    rasteriser& operator=(rasteriser const&) = delete;
+
+    // Forgets the triangles of the last frame; the next ones are clipped to width x height.
+    void begin(int width, int height);
+    // Adds a triangle, drawn after those added before it. Either winding is accepted; a
+    // triangle without area or wholly outside the target is dropped.
+    void add(screenvertex const (&corners)[3], material const& m);
+    std::size_t count() const;
+
+    // Fills every row of the target with background, then draws the triangles in the order
+    // they were added. Rows are handed out in bands whose heights are multiples of rowunit;
+    // finish(first, end) is called for each band once it is drawn.
+    void draw(threadpool& pool, target const& t, std::uint32_t background, int rowunit,
+              std::function<void(int, int)> const& finish) const;
+
+  private:
+    struct setup;
+    std::vector<setup> triangles;
+    int width = 0;
+    int height = 0;
+
+    void drawband(target const& t, std::uint32_t background, int first, int end) const;
+};
+
+} // namespace softengine

@@ -1,0 +1,219 @@
+// The software engine plug-in element.
+#include "plugins/softengine/softengine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "plugins/softengine/rasteriser.h"
+#include "plugins/softengine/scenebuilder.h"
+#include "plugins/softengine/threadpool.h"
+#include "vek/render/render.h"
+#include "vek/scene/effect.h"
+#include "vek/scene/options.h"
+#include "vek/util/image.h"
+
+namespace softengine {
+
+namespace {
+
+constexpr int largestsupersampling = 4;
+constexpr std::uint8_t bgratype = 18;
+constexpr std::uint8_t rawtype = 64;
+
+std::uint32_t byteof(float v) {
+    return std::uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+std::uint32_t packed(vek::color const& c) {
+    return byteof(c.blue) | byteof(c.green) << 8 | byteof(c.red) << 16 | byteof(c.alpha) << 24;
+}
+
+bool holdsview(vekutil::image const& im) {
+    if (im.buffer == nullptr || im.width == 0 || im.height == 0 || im.pixelbytes == 0) {
+        return false;
+    }
+    std::uint64_t const lastrow = std::uint64_t(im.yoffset) + im.height - 1;
+    std::uint64_t const end = std::uint64_t(im.byteoffset) + lastrow * im.rowbytes +
+                              (std::uint64_t(im.xoffset) + im.width) * im.pixelbytes;
+    return end <= im.bufbytes;
+}
+
+// Where the four channels of a destination pixel go; -1 for a channel it does not have.
+struct layout {
+    short red = -1, green = -1, blue = -1, alpha = -1;
+    bool grey = false; // one channel: the mean of red, green and blue
+};
+
+layout layoutof(vekutil::image const& im) {
+    layout l;
+    if (im.type == rawtype) {
+        return {2, 1, 0, 3, false};
+    }
+    im.indexes(l.red, l.green, l.blue, l.alpha);
+    l.grey = l.red < 0 && l.alpha >= 0;
+    return l;
+}
+
+// Writes internal rows [first, end) into the destination's rows, averaging factor x factor
+// blocks of samples into one pixel.
+void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest, layout const& l,
+             int factor, int first, int end) {
+    int const n = factor * factor;
+    for (int y = first / factor; y < end / factor; ++y) {
+        unsigned char* d = dest.rowaddress(std::uint32_t(y));
+        for (std::uint32_t x = 0; x < dest.width; ++x, d += dest.pixelbytes) {
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < factor; ++j) {
+                std::uint32_t const* s = samples + std::size_t(y * factor + j) * samplewidth +
+                                         std::size_t(x) * std::size_t(factor);
+                for (int i = 0; i < factor; ++i) {
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += (s[i] >> (8 * c)) & 0xFFu;
+                    }
+                }
+            }
+            unsigned char px[4];
+            for (int c = 0; c < 4; ++c) {
+                px[c] =
+                    static_cast<unsigned char>((sum[c] + std::uint32_t(n / 2)) / std::uint32_t(n));
+            }
+            if (l.grey) {
+                d[l.alpha] = static_cast<unsigned char>((px[0] + px[1] + px[2]) / 3);
+                continue;
+            }
+            d[l.blue] = px[0];
+            d[l.green] = px[1];
+            d[l.red] = px[2];
+            if (l.alpha >= 0) {
+                d[l.alpha] = px[3];
+            }
+        }
+    }
+}
+
+} // namespace
+
+struct engine::record {
+    vekutil::text name{enginename};
+    vekutil::text desc{enginedesc};
+    std::unique_ptr<threadpool> pool;
+    rasteriser raster;
+    scenebuilder scene;
+    std::vector<std::uint32_t> samples;
+    std::vector<float> depth;
+
+    void preparepool() {
+        unsigned const wanted = threadpool::configuredcount();
+        if (!pool || pool->size() != wanted) {
+            pool = std::make_unique<threadpool>(wanted);
+        }
+    }
+};
+
+engine::engine(unsigned short name, float start, float end, unsigned short modify,
+               unsigned short parent)
+    : plugin(name, start, end, modify, parent), p(std::make_unique<record>()) {}
+
+engine::engine(engine const& other) : plugin(other), p(std::make_unique<record>()) {}
+
+engine::~engine() = default;
+
+vek::element* engine::clone() {
+    return new (std::nothrow) engine(*this);
+}
+
+void engine::set(unsigned short channel, unsigned long index, float* values) {
+    element::set(channel, index, values);
+}
+void engine::set(unsigned short channel, float* values) {
+    element::set(channel, values);
+}
+void engine::get(unsigned short channel, unsigned long index, float* values) {
+    element::get(channel, index, values);
+}
+void engine::get(unsigned short channel, float* values) {
+    element::get(channel, values);
+}
+
+bool engine::beginsequence(vek::render*) {
+    p->scene.forgettextures();
+    p->preparepool();
+    return true;
+}
+
+bool engine::beginframe(vek::render*) {
+    return true;
+}
+
+bool engine::endframe(vek::render*) {
+    return true;
+}
+
+bool engine::endsequence(vek::render*) {
+    p->scene.forgettextures();
+    return true;
+}
+
+vekutil::text const& engine::getplugname() const {
+    return p->name;
+}
+vekutil::text const& engine::getdesc() const {
+    return p->desc;
+}
+unsigned short engine::getplugtype() const {
+    return enginetype;
+}
+vekutil::text const& engine::getplugtext() const {
+    return vekutil::blank_text;
+}
+
+bool engine::render(vek::render* r) {
+    if (r == nullptr || r->getdest() == nullptr) {
+        return false;
+    }
+    vekutil::image& dest = *r->getdest();
+    if (!holdsview(dest) || dest.width > (1u << 16) || dest.height > (1u << 16)) {
+        return false;
+    }
+    layout const l = layoutof(dest);
+    if (!l.grey && (l.red < 0 || l.green < 0 || l.blue < 0)) {
+        return false;
+    }
+    if (!p->pool) {
+        p->preparepool();
+    }
+    vek::effect& e = *r->geteffect();
+    vek::options const* opts = e.getoptions();
+    int const factor =
+        std::clamp(int(opts != nullptr ? opts->getantialias() : 0) + 1, 1, largestsupersampling);
+    int const width = int(dest.width) * factor;
+    int const height = int(dest.height) * factor;
+    bool const direct = factor == 1 && dest.type == bgratype && dest.pixelbytes == 4;
+
+    target t;
+    t.width = width;
+    t.height = height;
+    p->depth.resize(std::size_t(width) * std::size_t(height));
+    t.depth = p->depth.data();
+    if (direct) {
+        t.top = dest.rowaddress(0);
+        t.stride = dest.height > 1 ? dest.rowaddress(1) - dest.rowaddress(0) : 0;
+    } else {
+        p->samples.resize(std::size_t(width) * std::size_t(height));
+        t.top = reinterpret_cast<unsigned char*>(p->samples.data());
+        t.stride = std::ptrdiff_t(width) * 4;
+    }
+
+    p->raster.begin(width, height);
+    p->scene.build(e, p->raster, width, height);
+    std::uint32_t const* samples = p->samples.data();
+    p->raster.draw(*p->pool, t, packed(r->getback()), factor, [&](int first, int end) {
+        if (!direct) {
+            resolve(samples, width, dest, l, factor, first, end);
+        }
+    });
+    return true;
+}
+
+} // namespace softengine

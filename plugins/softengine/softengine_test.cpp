@@ -1,0 +1,576 @@
+// Tests of the software engine module: whole frames rendered through the library's render
+// cycle with a test host, effects built through the library's interface.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/testsupport/productfolder.h"
+#include "tests/testsupport/tempfolder.h"
+#include "vek/render/host.h"
+#include "vek/render/plugin.h"
+#include "vek/render/render.h"
+#include "vek/scene/effect.h"
+#include "vek/scene/envelope.h"
+#include "vek/scene/envkey.h"
+#include "vek/scene/light.h"
+#include "vek/scene/media.h"
+#include "vek/scene/object.h"
+#include "vek/scene/options.h"
+#include "vek/scene/surface.h"
+#include "vek/util/image.h"
+#include "vek/util/registry.h"
+
+namespace {
+
+constexpr char const enginename[] = "Soft Engine";
+
+struct rgb {
+    int r, g, b;
+};
+
+// A picture of four-byte BGRA pixels, top row first, with a pattern that differs from pixel to
+// pixel so any shift or blur shows.
+vekutil::image pattern(std::uint32_t w, std::uint32_t h, int seed) {
+    vekutil::image im;
+    im.type = 18;
+    im.roworder = 2;
+    im.rowalign = 4;
+    im.width = im.bufwidth = w;
+    im.height = im.bufheight = h;
+    im.createbuffer();
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            unsigned char* p = im.pixaddress(x, y);
+            p[0] = static_cast<unsigned char>((x * 7 + y * 3 + unsigned(seed) * 50) & 0xFF);
+            p[1] = static_cast<unsigned char>((x * 13 ^ y * 5) + unsigned(seed) * 90);
+            p[2] = static_cast<unsigned char>((x + y * 11) * unsigned(seed + 1));
+            p[3] = 255;
+        }
+    }
+    return im;
+}
+
+rgb pixelof(vekutil::image const& im, std::uint32_t x, std::uint32_t y) {
+    short r = -1, g = -1, b = -1, a = -1;
+    im.indexes(r, g, b, a);
+    unsigned char const* p = im.pixaddress(x, y);
+    if (r < 0) {
+        return {p[a], p[a], p[a]};
+    }
+    return {p[r], p[g], p[b]};
+}
+
+// The largest difference of any channel between two pictures of one size.
+int largestdifference(vekutil::image const& a, vekutil::image const& b) {
+    int worst = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y) {
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            rgb const p = pixelof(a, x, y);
+            rgb const q = pixelof(b, x, y);
+            worst =
+                std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
+    }
+    return worst;
+}
+
+// Tracks 1 and 2 are two pattern pictures handed out by reference, as a host hands out its
+// frames.
+class picturehost : public vek::host {
+  public:
+    vekutil::image tracks[2];
+
+    bool getframe(unsigned long track, vekutil::image* image) override {
+        if (track < 1 || track > 2) {
+            return false;
+        }
+        image->copyref(tracks[track - 1]);
+        return true;
+    }
+    bool endframe(unsigned long, vekutil::image*) override { return true; }
+};
+
+// Builds effects through the library: quads, cubes, media, surfaces and envelopes.
+class builder {
+  public:
+    explicit builder(vek::effect& e) : e(e) {
+        e.setname("Test");
+        e.settransition(true);
+        opts = static_cast<vek::options*>(e.newelement(0, 0.0f, 1.0f, 0, 0, ""));
+        opts->setlighting(false);
+        e.addelement(0, opts);
+    }
+
+    unsigned short hostmedia(int track) {
+        auto* m = static_cast<vek::media*>(e.newelement(3, 0.0f, 1.0f, 0, 0, ""));
+        m->setfilename(("Host Video " + std::to_string(track)).c_str());
+        e.addelement(3, m);
+        return m->getname();
+    }
+
+    vek::surface* surface(vek::color c, unsigned short media = 0) {
+        auto* s = static_cast<vek::surface*>(e.newelement(4, 0.0f, 1.0f, 0, 0, ""));
+        s->setcolor(c);
+        s->setmedianame(media);
+        e.addelement(4, s);
+        return s;
+    }
+
+    // Triangles given as corners (clockwise from the front) with texture coordinates, one
+    // surface for all of them.
+    vek::object* mesh(std::vector<vek::point3d> const& corners, std::vector<vek::point2d> const& uv,
+                      vek::surface* s) {
+        auto* o = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, ""));
+        o->createpoints(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            o->setpoint(i, corners[i]);
+            o->setpointtexture(i, uv[i]);
+        }
+        o->createsurfacelist(1);
+        o->setsurfaceid(0, s->getname());
+        e.addelement(7, o);
+        return o;
+    }
+
+    // The 4 x 3 quad in the plane z, filling the frame at z = 0.
+    vek::object* quad(vek::surface* s, float z = 0.0f) {
+        vek::point3d const bl{-2, -1.5f, z}, tl{-2, 1.5f, z}, tr{2, 1.5f, z}, br{2, -1.5f, z};
+        vek::point2d const tbl{0, 0}, ttl{0, 1}, ttr{1, 1}, tbr{1, 0};
+        return mesh({bl, tl, tr, bl, tr, br}, {tbl, ttl, ttr, tbl, ttr, tbr}, s);
+    }
+
+    // A linear envelope on a channel of target from the values at 0 to those at 1.
+    void animate(vek::element* target, unsigned short channel, std::vector<float> const& from,
+                 std::vector<float> const& to) {
+        auto* env =
+            static_cast<vek::envelope*>(e.newelement(1, 0.0f, 1.0f, target->getname(), 0, ""));
+        env->setattribute(channel);
+        env->createkeys(2);
+        for (int k = 0; k < 2; ++k) {
+            std::vector<float> const& values = k == 0 ? from : to;
+            vek::envkey key(static_cast<unsigned short>(values.size()));
+            key.settime(float(k));
+            key.settype(1);
+            key.setvalues(values.data());
+            env->setkey(std::size_t(k), key);
+        }
+        e.addelement(1, env);
+    }
+
+    vek::options* opts = nullptr;
+
+  private:
+    vek::effect& e;
+};
+
+class softengine : public vektest::tempfoldertest {
+  protected:
+    vektest::productfolder product{temp};
+    vektest::scopedenv registry{"VEK_REGISTRY", temp.path().string()};
+
+    void SetUp() override {
+        product.addmodule(VEK_SOFTENGINE_MODULE, "softengine.so");
+        vekutil::registry key;
+        key.create(2, "Software\\vektest");
+        key.setstring("Rend_Engine", enginename);
+    }
+
+    // A host with clip pictures of the frame size and the render set to draw into dest.
+    struct session {
+        picturehost host;
+        vekutil::image dest;
+        vek::render& r;
+
+        session(std::uint32_t w, std::uint32_t h, std::uint8_t type = 18, std::uint8_t roworder = 2)
+            : r(*host.getrender()) {
+            host.getregistry()->open(2, "Software\\vektest");
+            host.tracks[0] = pattern(w, h, 1);
+            host.tracks[1] = pattern(w, h, 2);
+            dest.type = type;
+            dest.roworder = roworder;
+            dest.rowalign = 4;
+            dest.width = dest.bufwidth = w;
+            dest.height = dest.bufheight = h;
+            dest.createbuffer();
+            r.setwidth(w);
+            r.setheight(h);
+            r.setdest(&dest);
+            vek::time t;
+            t.rate = 25;
+            t.scale = 1;
+            t.length = 100;
+            r.settime(t);
+        }
+        void frame(long position) {
+            r.setcurrent(position);
+            r.beginframe();
+            r.renderframe();
+            r.endframe();
+        }
+    };
+};
+
+// Clip A's quad over clip B's quad; A dissolves away over the effect.
+void dissolve(vek::effect& e) {
+    builder b(e);
+    vek::surface* sa = b.surface({1, 1, 1, 1}, b.hostmedia(1));
+    vek::surface* sb = b.surface({1, 1, 1, 1}, b.hostmedia(2));
+    b.quad(sb);
+    vek::object* a = b.quad(sa);
+    b.animate(a, 1, {0.0f}, {1.0f});
+    e.calcpointers();
+}
+
+TEST_F(softengine, moduleoffersthenamedengine) {
+    session s(64, 48);
+    dissolve(*s.r.geteffect());
+    s.r.beginsequence();
+    ASSERT_NE(s.r.getengine(), nullptr);
+    EXPECT_EQ(s.r.getengine()->getplugname(), enginename);
+    s.r.endsequence();
+}
+
+struct framesize {
+    std::uint32_t width, height;
+};
+
+class fullframe : public softengine, public ::testing::WithParamInterface<framesize> {};
+
+TEST_P(fullframe, dissolvestartsonclipaandendsonclipb) {
+    session s(GetParam().width, GetParam().height);
+    dissolve(*s.r.geteffect());
+    s.r.beginsequence();
+    s.frame(0);
+    EXPECT_LE(largestdifference(s.dest, s.host.tracks[0]), 1);
+    s.frame(50);
+    // Halfway, each pixel lies between the two clips.
+    rgb const mid = pixelof(s.dest, s.dest.width / 2, s.dest.height / 2);
+    rgb const pa = pixelof(s.host.tracks[0], s.dest.width / 2, s.dest.height / 2);
+    rgb const pb = pixelof(s.host.tracks[1], s.dest.width / 2, s.dest.height / 2);
+    EXPECT_NEAR(mid.r, (pa.r + pb.r) / 2.0, 1.5);
+    EXPECT_NEAR(mid.g, (pa.g + pb.g) / 2.0, 1.5);
+    s.frame(100);
+    EXPECT_LE(largestdifference(s.dest, s.host.tracks[1]), 1);
+    s.r.endsequence();
+}
+
+TEST_P(fullframe, sharededgesleavenocracksandnooverlaps) {
+    // A grid over the whole frame, its inner corners moved about so the edges run every way,
+    // drawn white at half opacity over black: a crack shows black, an overlap too bright.
+    session s(GetParam().width, GetParam().height);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::surface* half = b.surface({1, 1, 1, 0.5f});
+    int const cols = 9, rows = 7;
+    auto corner = [&](int i, int j) {
+        float x = -2.0f + 4.0f * float(i) / cols;
+        float y = -1.5f + 3.0f * float(j) / rows;
+        if (i > 0 && i < cols && j > 0 && j < rows) {
+            x += 0.17f * std::sin(float(i * 7 + j * 3));
+            y += 0.13f * std::cos(float(i * 5 + j * 11));
+        }
+        return vek::point3d{x, y, 0.0f};
+    };
+    std::vector<vek::point3d> points;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+            vek::point3d const bl = corner(i, j), tl = corner(i, j + 1);
+            vek::point3d const tr = corner(i + 1, j + 1), br = corner(i + 1, j);
+            points.insert(points.end(), {bl, tl, tr, bl, tr, br});
+        }
+    }
+    b.mesh(points, std::vector<vek::point2d>(points.size()), half);
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < s.dest.height; ++y) {
+        for (std::uint32_t x = 0; x < s.dest.width; ++x) {
+            rgb const p = pixelof(s.dest, x, y);
+            wrong += std::abs(p.r - 128) > 1 || std::abs(p.g - 128) > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    s.r.endsequence();
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, fullframe,
+                         ::testing::Values(framesize{64, 48}, framesize{321, 239},
+                                           framesize{720, 576}, framesize{1920, 1080},
+                                           framesize{100, 100}, framesize{17, 5}));
+
+TEST_F(softengine, everypixeltypeandroworderreceivestheframe) {
+    struct kind {
+        std::uint8_t type, roworder;
+    };
+    for (kind const k : {kind{1, 0}, kind{2, 2}, kind{16, 0}, kind{18, 0}, kind{18, 2}, kind{20, 2},
+                         kind{24, 0}, kind{32, 2}}) {
+        SCOPED_TRACE(int(k.type));
+        session s(40, 30, k.type, k.roworder);
+        dissolve(*s.r.geteffect());
+        s.r.beginsequence();
+        s.frame(100);
+        vekutil::image expected;
+        expected.type = k.type;
+        expected.roworder = k.roworder;
+        expected.rowalign = 4;
+        expected.width = expected.bufwidth = 40;
+        expected.height = expected.bufheight = 30;
+        expected.createbuffer();
+        s.host.tracks[1].copyconvert(expected);
+        EXPECT_LE(largestdifference(s.dest, expected), 1);
+        s.r.endsequence();
+    }
+}
+
+TEST_F(softengine, texturesfromthreebytepicturesandtheirpowerscale) {
+    session s(48, 36);
+    for (vekutil::image& track : s.host.tracks) {
+        track.convertcolorformat(1);
+    }
+    dissolve(*s.r.geteffect());
+    s.r.beginsequence();
+    s.frame(0);
+    EXPECT_LE(largestdifference(s.dest, s.host.tracks[0]), 1);
+    s.r.endsequence();
+
+    // A picture that shares a larger power-of-two size still spans the whole quad.
+    vek::effect& e = *s.r.geteffect();
+    auto* m = static_cast<vek::media*>(e.getlistitem(3, 0));
+    vekutil::image& picture = *m->getimage();
+    s.r.beginsequence();
+    EXPECT_EQ(picture.powwidth, 64u);
+    EXPECT_FLOAT_EQ(picture.powscalex, 0.75f);
+    s.frame(0);
+    EXPECT_LE(largestdifference(s.dest, s.host.tracks[0]), 1);
+    s.r.endsequence();
+}
+
+TEST_F(softengine, backgroundfillswhatnothingcovers) {
+    session s(32, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::surface* red = b.surface({1, 0, 0, 1});
+    vek::object* q = b.quad(red);
+    vek::keypos k;
+    q->getkeypos(k);
+    k.scale = {0.5f, 0.5f, 1.0f};
+    q->setkeypos(k);
+    e.calcpointers();
+    s.r.setback({0, 0, 1, 1});
+    s.r.beginsequence();
+    s.frame(0);
+    rgb const corner = pixelof(s.dest, 0, 0);
+    rgb const centre = pixelof(s.dest, 16, 12);
+    EXPECT_EQ(corner.r, 0);
+    EXPECT_EQ(corner.b, 255);
+    EXPECT_EQ(centre.r, 255);
+    EXPECT_EQ(centre.b, 0);
+    // The half-size quad covers the middle half of each axis.
+    EXPECT_EQ(pixelof(s.dest, 8, 12).r, 255);
+    EXPECT_EQ(pixelof(s.dest, 7, 12).r, 0);
+    EXPECT_EQ(pixelof(s.dest, 23, 12).r, 255);
+    EXPECT_EQ(pixelof(s.dest, 24, 12).r, 0);
+    s.r.endsequence();
+}
+
+// A unit cube of six coloured faces, each face clockwise from outside.
+vek::object* cube(builder& b, vek::effect& e) {
+    vek::color const colours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
+                                   {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    // Each face: centre direction and two in-plane axes (right, up) as seen from outside.
+    struct face {
+        vek::point3d n, right, up;
+    };
+    face const faces[6] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                           {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                           {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    auto* o = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, ""));
+    o->createpoints(36);
+    o->createsurfacelist(6);
+    for (int f = 0; f < 6; ++f) {
+        vek::surface* s = b.surface(colours[f]);
+        o->setsurfaceid(static_cast<unsigned short>(f), s->getname());
+        auto at = [&](float a, float c) {
+            face const& fc = faces[f];
+            return vek::point3d{fc.n.x + a * fc.right.x + c * fc.up.x,
+                                fc.n.y + a * fc.right.y + c * fc.up.y,
+                                fc.n.z + a * fc.right.z + c * fc.up.z};
+        };
+        vek::point3d const q[6] = {at(-1, -1), at(-1, 1), at(1, 1),
+                                   at(-1, -1), at(1, 1),  at(1, -1)};
+        for (int i = 0; i < 6; ++i) {
+            o->setpoint(std::size_t(f * 6 + i), q[i]);
+        }
+        o->setpolysurfacefront(std::size_t(f * 2), static_cast<unsigned short>(f));
+        o->setpolysurfacefront(std::size_t(f * 2 + 1), static_cast<unsigned short>(f));
+    }
+    vek::keypos k;
+    o->getkeypos(k);
+    k.scale = {0.5f, 0.5f, 0.5f};
+    o->setkeypos(k);
+    e.addelement(7, o);
+    return o;
+}
+
+TEST_F(softengine, rotatingcubeshowsthefacesturnedtowardthecamera) {
+    session s(160, 120);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::object* c = cube(b, e);
+    // Turned about y from 0 to 90 degrees: +z's face (red) gives way to -x's face (yellow).
+    b.animate(c, 3, {0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 0, 90, 0, 0.5f, 0.5f, 0.5f});
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    rgb p = pixelof(s.dest, 80, 60);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.g, 0);
+    EXPECT_EQ(pixelof(s.dest, 2, 2).r, 0); // background outside the cube
+    s.frame(100);
+    p = pixelof(s.dest, 80, 60);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.g, 255);
+    EXPECT_EQ(p.b, 0);
+    s.frame(50);
+    // At 45 degrees the red face is left of the centre and yellow to its right... or the other
+    // way: a2 turns +z toward +x, so the red face moves right and yellow comes from the left.
+    rgb const leftside = pixelof(s.dest, 70, 60);
+    rgb const rightside = pixelof(s.dest, 90, 60);
+    EXPECT_EQ(leftside.g, 255) << "yellow on the left";
+    EXPECT_EQ(rightside.g, 0) << "red on the right";
+    EXPECT_GT(rightside.r, 0);
+    s.r.endsequence();
+}
+
+TEST_F(softengine, backsidesneedadoublesidedsurface) {
+    session s(32, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::surface* green = b.surface({0, 1, 0, 1});
+    vek::object* q = b.quad(green);
+    vek::keypos k;
+    q->getkeypos(k);
+    k.rotation = {0, 180, 0};
+    q->setkeypos(k);
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    EXPECT_EQ(pixelof(s.dest, 16, 12).g, 0);
+    green->setdoublesided(true);
+    s.frame(0);
+    EXPECT_EQ(pixelof(s.dest, 16, 12).g, 255);
+    s.r.endsequence();
+}
+
+TEST_F(softengine, parentsandpivotsplaceobjects) {
+    session s(40, 30);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::object* parent = b.quad(b.surface({0, 0, 0, 0}));
+    vek::object* child = b.quad(b.surface({1, 1, 1, 1}));
+    vek::keypos k;
+    parent->getkeypos(k);
+    k.position = {1.0f, 0.0f, 0.0f}; // moves the child right by a quarter of the frame
+    parent->setkeypos(k);
+    child->getkeypos(k);
+    k.scale = {0.25f, 0.25f, 1.0f};
+    child->setkeypos(k);
+    child->setpivot({-2.0f, -1.5f, 0.0f}); // shrinks toward the bottom-left corner
+    child->setparent(parent->getname());
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    // The child covers x 10..19 (quarter-width after a quarter-width move), y 22..29.
+    EXPECT_EQ(pixelof(s.dest, 12, 27).r, 255);
+    EXPECT_EQ(pixelof(s.dest, 8, 27).r, 0);
+    EXPECT_EQ(pixelof(s.dest, 12, 20).r, 0);
+    s.r.endsequence();
+}
+
+TEST_F(softengine, lightingshadesbythelightsandtheambientcolour) {
+    session s(40, 30);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    b.opts->setlighting(true);
+    b.opts->setshine(false);
+    vek::surface* white = b.surface({1, 1, 1, 1});
+    b.quad(white);
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    // No lights: the standard camera's ambient colour 0.31.
+    EXPECT_NEAR(pixelof(s.dest, 20, 15).r, 79, 1);
+    s.r.endsequence();
+
+    auto* l = static_cast<vek::light*>(e.newelement(6, 0.0f, 1.0f, 0, 0, ""));
+    l->setlighttype(1);
+    l->setcolor({0.5f, 0.5f, 0.5f, 1});
+    e.addelement(6, l);
+    s.r.beginsequence();
+    s.frame(0);
+    // A distant light straight along -z adds its full colour to the facing quad.
+    EXPECT_NEAR(pixelof(s.dest, 20, 15).r, 207, 1);
+    white->setluminosity({1, 1, 1, 1});
+    s.frame(0);
+    EXPECT_EQ(pixelof(s.dest, 20, 15).r, 255);
+    s.r.endsequence();
+}
+
+TEST_F(softengine, antialiasingsmoothsedges) {
+    session s(40, 30);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::surface* white = b.surface({1, 1, 1, 1});
+    vek::object* q = b.quad(white);
+    vek::keypos k;
+    q->getkeypos(k);
+    k.rotation = {0, 0, 20};
+    k.scale = {0.5f, 0.5f, 1};
+    q->setkeypos(k);
+    e.calcpointers();
+    auto greys = [&] {
+        int n = 0;
+        for (std::uint32_t y = 0; y < 30; ++y) {
+            for (std::uint32_t x = 0; x < 40; ++x) {
+                int const v = pixelof(s.dest, x, y).r;
+                n += v > 0 && v < 255 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    s.r.beginsequence();
+    s.frame(0);
+    EXPECT_EQ(greys(), 0);
+    b.opts->setantialias(3);
+    s.frame(0);
+    EXPECT_GT(greys(), 20);
+    EXPECT_EQ(pixelof(s.dest, 20, 15).r, 255);
+    s.r.endsequence();
+}
+
+TEST_F(softengine, threadcountdoesnotchangetheframe) {
+    vekutil::image frames[2];
+    for (int i = 0; i < 2; ++i) {
+        vektest::scopedenv threads("VEK_SOFTENGINE_THREADS", i == 0 ? "1" : "3");
+        session s(200, 150);
+        vek::effect& e = *s.r.geteffect();
+        builder b(e);
+        vek::object* c = cube(b, e);
+        b.animate(c, 3, {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f},
+                  {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f});
+        e.calcpointers();
+        s.r.beginsequence();
+        s.frame(0);
+        frames[i] = s.dest;
+        s.r.endsequence();
+    }
+    EXPECT_EQ(largestdifference(frames[0], frames[1]), 0);
+}
+
+} // namespace
