@@ -7,10 +7,12 @@
 #include "tests/testsupport/windowlog.h"
 #include "vek/platform/commondialogs.h"
 #include "vek/platform/dialogbuilder.h"
+#include "vek/platform/gdiapi.h"
 #include "vek/platform/input.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
 #include "vek/util/filesys.h"
+#include "vek/util/image.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,7 @@ TEST_F(stddialogs, messageboxwithagoneownerisnotshown) {
 constexpr int redid = 706;
 constexpr int greenid = 707;
 constexpr int blueid = 708;
+constexpr int swatchid = 709;
 constexpr int addid = 712;
 constexpr int firstcustomid = 720;
 
@@ -345,6 +348,36 @@ TEST_F(stddialogs, customcolourskeptfortheprocess) {
     EXPECT_TRUE(stddialog::color(owner, "", value));
     EXPECT_EQ(aftercancel, "0") << "a cancelled chooser keeps its additions to itself";
     EXPECT_EQ(value.red, 0.0f);
+}
+
+// The picture's colour at the middle of a control.
+gdi::colorref colourat(unsigned long dialog, int id) {
+    windowpoint const at = centreof(getdlgitem(dialog, id));
+    windowrect frame;
+    getwindowrect(dialog, &frame);
+    unsigned char const* p =
+        getpicture(dialog)->pixaddress(static_cast<unsigned long>(at.x - frame.left),
+                                       static_cast<unsigned long>(at.y - frame.top));
+    return gdi::rgb(p[2], p[1], p[0]);
+}
+
+TEST_F(stddialogs, colourswatchesshowthecurrentandthecustomcolours) {
+    vek::color value{1.0f, 0.0f, 0.0f, 1.0f};
+    gdi::colorref before = 0, current = 0, custom = 0;
+    whenshown({[&](unsigned long chooser) {
+                   before = colourat(chooser, swatchid);
+                   retype(chooser, greenid, "128");
+                   click(chooser, addid);
+               },
+               [&](unsigned long chooser) {
+                   current = colourat(chooser, swatchid);
+                   custom = colourat(chooser, firstcustomid);
+                   inputkey(VK_ESCAPE);
+               }});
+    EXPECT_FALSE(stddialog::color(owner, "", value));
+    EXPECT_EQ(before, gdi::rgb(255, 0, 0));
+    EXPECT_EQ(current, gdi::rgb(255, 128, 0));
+    EXPECT_EQ(custom, gdi::rgb(255, 128, 0));
 }
 
 // File dialogs over a temporary folder mapped as drive X.
