@@ -241,12 +241,6 @@ TEST_F(stddialogs, messageboxshowsitstextcaptionandicon) {
     }
 }
 
-TEST_F(stddialogs, messageboxwithagoneownerisnotshown) {
-    unsigned long gone = makewindow(0, 0, 10, 10);
-    destroywindow(gone);
-    EXPECT_EQ(stddialog::message(gone, "c", "m", 1, 0), 0);
-}
-
 // Colour chooser.
 
 constexpr int redid = 706;
@@ -691,6 +685,31 @@ TEST_F(filedialogs, browseritemsgobacktotheallocator) {
     allocator->release();
     EXPECT_FALSE(shgetpathfromidlist(nullptr, full));
     EXPECT_STREQ(full, "");
+}
+
+} // namespace
+
+namespace {
+
+class unshown : public vektest::windowtest {};
+
+// An owner that is gone: nothing is shown, every operation counts as cancelled.
+TEST_F(unshown, everydialogwithagoneownercountsascancelled) {
+    unsigned long const gone = makewindow(0, 0, 10, 10);
+    destroywindow(gone);
+    vek::color value{0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_FALSE(stddialog::color(gone, "", value));
+    EXPECT_EQ(value.red, 127.0f / 255.0f) << "the start colour";
+    text path = "C:a:b.tga";
+    text files = "f";
+    EXPECT_FALSE(stddialog::openfile(gone, "", "", "", path));
+    EXPECT_FALSE(stddialog::openfiles(gone, "", "", "", path, files));
+    EXPECT_FALSE(stddialog::savefile(gone, "", "", "", path));
+    EXPECT_FALSE(stddialog::openpath(gone, "", path));
+    EXPECT_STREQ(path.cstring(), "C:a:b.tga");
+    EXPECT_STREQ(files.cstring(), "f");
+    EXPECT_EQ(stddialog::message(gone, "", "", 0, 0), 0);
+    EXPECT_EQ(getactivewindow(), 0u) << "no dialog was left behind";
 }
 
 } // namespace
