@@ -228,11 +228,11 @@ void sizesandthreads(benchmark::internal::Benchmark* b) {
             b->Args({size.first, size.second, threads});
         }
     }
-    b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_softengine_dissolve)->Apply(sizesandthreads);
-BENCHMARK(BM_softengine_box)->Apply(sizesandthreads);
+BENCHMARK(BM_softengine_dissolve)->Apply(sizesandthreads)->UseRealTime();
+BENCHMARK(BM_softengine_box)->Apply(sizesandthreads)->UseRealTime();
 
 // Runs a command and gives the seconds it took, or a negative number when it failed.
 double timed(std::string const& command) {

@@ -58,8 +58,7 @@ std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
 }
 
 int to256(float v) { // 0..1 to 0..256, rounded
-    float const c = std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f;
-    return int(c);
+    return int(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f);
 }
 
 std::uint32_t modulate(std::uint32_t c, int r, int g, int b) {
@@ -84,23 +83,23 @@ std::uint32_t reorder(std::uint32_t p, swizzle order) {
 }
 
 int wrap(int i, int n) {
+    if (unsigned(i) < unsigned(n)) {
+        return i;
+    }
     int const r = i % n;
     return r < 0 ? r + n : r;
 }
 
-std::uint32_t texel(texture const& t, int x, int y) {
-    std::uint32_t p;
-    std::memcpy(&p, t.top + std::ptrdiff_t(y) * t.stride + std::ptrdiff_t(x) * 4, 4);
-    return p;
+// floor(v + 0.5) for values well inside the int range, without a library call.
+int roundnearest(float v) {
+    float const h = v + 0.5f;
+    int const i = int(h);
+    return i - (float(i) > h ? 1 : 0);
 }
 
-// Bilinear between pixel centres; coordinates are rounded to 1/256 pixel first, so a sample
-// that falls on a pixel centre gives that pixel exactly.
-std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repeatv) {
-    float const s = std::clamp(u * t.spanx - 0.5f, -4.0e6f, 4.0e6f);
-    float const q = std::clamp((1.0f - v) * t.spany - 0.5f, -4.0e6f, 4.0e6f);
-    int const si = int(std::lrint(s * 256.0f));
-    int const qi = int(std::lrint(q * 256.0f));
+// Bilinear between pixel centres at (si, qi), picture pixels in 1/256 with 0 at the centre of
+// the top-left pixel; a sample on a pixel centre gives that pixel exactly.
+std::uint32_t samplefixed(texture const& t, int si, int qi, bool repeatu, bool repeatv) {
     int const ix = si >> 8, fx = si & 255;
     int const iy = qi >> 8, fy = qi & 255;
     int x0, x1, y0, y1;
@@ -109,24 +108,38 @@ std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repe
         x1 = x0 + 1 == t.width ? 0 : x0 + 1;
     } else {
         x0 = std::clamp(ix, 0, t.width - 1);
-        x1 = std::clamp(ix + 1, 0, t.width - 1);
+        x1 = std::min(x0 + 1, t.width - 1);
+        x1 = ix < 0 ? 0 : x1;
     }
     if (repeatv) {
         y0 = wrap(iy, t.height);
         y1 = y0 + 1 == t.height ? 0 : y0 + 1;
     } else {
         y0 = std::clamp(iy, 0, t.height - 1);
-        y1 = std::clamp(iy + 1, 0, t.height - 1);
+        y1 = std::min(y0 + 1, t.height - 1);
+        y1 = iy < 0 ? 0 : y1;
     }
+    unsigned char const* const r0 = t.top + std::ptrdiff_t(y0) * t.stride;
     std::uint32_t p;
-    if ((fx | fy) == 0) {
-        p = texel(t, x0, y0);
-    } else {
-        std::uint32_t const upper = lerp(texel(t, x0, y0), texel(t, x1, y0), std::uint32_t(fx));
-        std::uint32_t const lower = lerp(texel(t, x0, y1), texel(t, x1, y1), std::uint32_t(fx));
-        p = lerp(upper, lower, std::uint32_t(fy));
+    std::memcpy(&p, r0 + std::ptrdiff_t(x0) * 4, 4);
+    if ((fx | fy) != 0) {
+        unsigned char const* const r1 = t.top + std::ptrdiff_t(y1) * t.stride;
+        std::uint32_t p01, p10, p11;
+        std::memcpy(&p01, r0 + std::ptrdiff_t(x1) * 4, 4);
+        std::memcpy(&p10, r1 + std::ptrdiff_t(x0) * 4, 4);
+        std::memcpy(&p11, r1 + std::ptrdiff_t(x1) * 4, 4);
+        p = lerp(lerp(p, p01, std::uint32_t(fx)), lerp(p10, p11, std::uint32_t(fx)),
+                 std::uint32_t(fy));
     }
     return reorder(p, t.order) & 0x00FFFFFFu;
+}
+
+// The same at texture coordinates (u, v): u = 0..1 spans the picture left to right, v = 0..1
+// bottom to top.
+std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repeatv) {
+    float const s = std::clamp(u * t.spanx - 0.5f, -4.0e6f, 4.0e6f);
+    float const q = std::clamp((1.0f - v) * t.spany - 0.5f, -4.0e6f, 4.0e6f);
+    return samplefixed(t, roundnearest(s * 256.0f), roundnearest(q * 256.0f), repeatu, repeatv);
 }
 
 } // namespace
@@ -137,6 +150,9 @@ struct rasteriser::setup {
     int xmin, xmax, ymin, ymax;    // pixel bounds inside the target
     plane z, iw, u, v, r, g, bl, al, sr, sg, sb;
     bool perspective;
+    bool flat; // one colour, opacity and highlight over the whole triangle
+    int flatr, flatg, flatb, flata;
+    std::uint32_t flatspecular;
     material m;
     int kernel; // which span loop
 };
@@ -230,6 +246,19 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
     s.sg = value(&screenvertex::sg);
     s.sb = value(&screenvertex::sb);
     s.m = m;
+    auto same = [&](float screenvertex::*field) {
+        return v[0]->*field == v[1]->*field && v[1]->*field == v[2]->*field;
+    };
+    s.flat = same(&screenvertex::r) && same(&screenvertex::g) && same(&screenvertex::b) &&
+             same(&screenvertex::a) && same(&screenvertex::sr) && same(&screenvertex::sg) &&
+             same(&screenvertex::sb);
+    s.flatr = to256(v[0]->r);
+    s.flatg = to256(v[0]->g);
+    s.flatb = to256(v[0]->b);
+    s.flata = to256(v[0]->a);
+    s.flatspecular = std::uint32_t(to256(v[0]->sb) * 255 >> 8) |
+                     std::uint32_t(to256(v[0]->sg) * 255 >> 8) << 8 |
+                     std::uint32_t(to256(v[0]->sr) * 255 >> 8) << 16;
     if (m.tex != nullptr && m.tex->empty()) {
         s.m.tex = nullptr;
     }
@@ -239,6 +268,29 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
 }
 
 namespace {
+
+// Texture positions stepped along a span in 32.32 fixed point, for triangles whose texture
+// coordinates are affine on the screen; false when the values are too large for it.
+struct texturestep {
+    std::int64_t s, q, ds, dq;
+    bool set(texture const& t, double u, double du, double v, double dv, int length) {
+        double const s0 = u * t.spanx - 0.5, q0 = (1.0 - v) * t.spany - 0.5;
+        double const sd = du * t.spanx, qd = -dv * t.spany;
+        double const reach = 1048576.0; // texels
+        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach &&
+              std::fabs(sd) * length < reach && std::fabs(qd) * length < reach)) {
+            return false;
+        }
+        constexpr double one = 4294967296.0;
+        s = std::llrint(s0 * one);
+        q = std::llrint(q0 * one);
+        ds = std::llrint(sd * one);
+        dq = std::llrint(qd * one);
+        return true;
+    }
+    // The current position in 1/256 pixel, rounded.
+    static int at(std::int64_t v) { return int((v + (std::int64_t(1) << 23)) >> 24); }
+};
 
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float* depth) {
@@ -252,29 +304,55 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
     float const sb0 = s.sb.c + s.sb.dy * cy;
     texture const* const tex = s.m.tex;
     bool const perspective = s.perspective;
+    bool const flat = s.flat;
+    texturestep step{};
+    bool stepped = false;
+    if constexpr (textured) {
+        double const cx = double(first) + 0.5;
+        stepped = !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                                           double(v0) + double(s.v.dx) * cx, s.v.dx,
+                                           last - first + 1);
+    }
     for (int x = first; x <= last; ++x) {
         float const cx = float(x) + 0.5f;
         float const z = z0 + s.z.dx * cx;
         if (z > depth[x]) {
+            if constexpr (textured) {
+                step.s += step.ds;
+                step.q += step.dq;
+            }
             continue;
         }
         float const w = perspective ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
-            c = sample(*tex, (u0 + s.u.dx * cx) * w, (v0 + s.v.dx * cx) * w, s.m.repeatu,
-                       s.m.repeatv);
+            if (stepped) {
+                c = samplefixed(*tex, texturestep::at(step.s), texturestep::at(step.q),
+                                s.m.repeatu, s.m.repeatv);
+                step.s += step.ds;
+                step.q += step.dq;
+            } else {
+                c = sample(*tex, (u0 + s.u.dx * cx) * w, (v0 + s.v.dx * cx) * w, s.m.repeatu,
+                           s.m.repeatv);
+            }
         }
         int alpha = 256;
         if constexpr (modulated) {
-            c = modulate(c, to256((r0 + s.r.dx * cx) * w), to256((g0 + s.g.dx * cx) * w),
-                         to256((b0 + s.bl.dx * cx) * w));
-            alpha = to256((a0 + s.al.dx * cx) * w);
+            if (flat) {
+                c = modulate(c, s.flatr, s.flatg, s.flatb);
+                alpha = s.flata;
+            } else {
+                c = modulate(c, to256((r0 + s.r.dx * cx) * w), to256((g0 + s.g.dx * cx) * w),
+                             to256((b0 + s.bl.dx * cx) * w));
+                alpha = to256((a0 + s.al.dx * cx) * w);
+            }
         }
         if constexpr (specular) {
             std::uint32_t const add =
-                std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
-                std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
-                std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
+                flat ? s.flatspecular
+                     : std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
+                           std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
+                           std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
             c = addsaturated(c, add);
         }
         c |= 0xFF000000u;
