@@ -40,7 +40,7 @@ std::int64_t floordiv(std::int64_t n, std::int64_t d) { // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) { // f from 0 to 256
+[[gnu::always_inline]] inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) { // f from 0 to 256
     std::uint32_t const g = 256 - f;
     std::uint32_t const rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
     std::uint32_t const ag =
@@ -57,18 +57,18 @@ std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
     return out | (a & 0xFF000000u);
 }
 
-int to256(float v) { // 0..1 to 0..256, rounded
+[[gnu::always_inline]] inline int to256(float v) { // 0..1 to 0..256, rounded
     return int(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f);
 }
 
-std::uint32_t modulate(std::uint32_t c, int r, int g, int b) {
+[[gnu::always_inline]] inline std::uint32_t modulate(std::uint32_t c, int r, int g, int b) {
     std::uint32_t const bb = ((c & 0xFFu) * std::uint32_t(b)) >> 8;
     std::uint32_t const gg = (((c >> 8) & 0xFFu) * std::uint32_t(g)) >> 8;
     std::uint32_t const rr = (((c >> 16) & 0xFFu) * std::uint32_t(r)) >> 8;
     return bb | gg << 8 | rr << 16;
 }
 
-std::uint32_t reorder(std::uint32_t p, swizzle order) {
+[[gnu::always_inline]] inline std::uint32_t reorder(std::uint32_t p, swizzle order) {
     switch (order) {
     case swizzle::bgra:
         return p;
@@ -82,7 +82,7 @@ std::uint32_t reorder(std::uint32_t p, swizzle order) {
     return p;
 }
 
-int wrap(int i, int n) {
+[[gnu::always_inline]] inline int wrap(int i, int n) {
     if (unsigned(i) < unsigned(n)) {
         return i;
     }
@@ -91,7 +91,7 @@ int wrap(int i, int n) {
 }
 
 // floor(v + 0.5) for values well inside the int range, without a library call.
-int roundnearest(float v) {
+[[gnu::always_inline]] inline int roundnearest(float v) {
     float const h = v + 0.5f;
     int const i = int(h);
     return i - (float(i) > h ? 1 : 0);
@@ -99,7 +99,7 @@ int roundnearest(float v) {
 
 // Bilinear between pixel centres at (si, qi), picture pixels in 1/256 with 0 at the centre of
 // the top-left pixel; a sample on a pixel centre gives that pixel exactly.
-std::uint32_t samplefixed(texture const& t, int si, int qi, bool repeatu, bool repeatv) {
+[[gnu::always_inline]] inline std::uint32_t samplefixed(texture const& t, int si, int qi, bool repeatu, bool repeatv) {
     int const ix = si >> 8, fx = si & 255;
     int const iy = qi >> 8, fy = qi & 255;
     int x0, x1, y0, y1;
@@ -136,7 +136,7 @@ std::uint32_t samplefixed(texture const& t, int si, int qi, bool repeatu, bool r
 
 // The same at texture coordinates (u, v): u = 0..1 spans the picture left to right, v = 0..1
 // bottom to top.
-std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repeatv) {
+[[gnu::always_inline]] inline std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repeatv) {
     float const s = std::clamp(u * t.spanx - 0.5f, -4.0e6f, 4.0e6f);
     float const q = std::clamp((1.0f - v) * t.spany - 0.5f, -4.0e6f, 4.0e6f);
     return samplefixed(t, roundnearest(s * 256.0f), roundnearest(q * 256.0f), repeatu, repeatv);
@@ -292,6 +292,55 @@ struct texturestep {
     static int at(std::int64_t v) { return int((v + (std::int64_t(1) << 23)) >> 24); }
 };
 
+// A span whose texture positions fall on the pixel centres of one picture row, one pixel
+// further for each pixel of the span (a picture shown at its own size, as full-frame and
+// sliding layers are): the pixels are copied, with one colour and opacity for the triangle.
+template <bool modulated, bool blended>
+void copyspan(std::uint32_t const* src, int first, int last, float z0, float dz, int r, int g,
+              int b, int alpha, std::uint32_t* row, float* depth) {
+    bool const tinted = modulated && (r & g & b) != 256;
+    for (int x = first; x <= last; ++x) {
+        float const z = z0 + dz * (float(x) + 0.5f);
+        if (z > depth[x]) {
+            continue;
+        }
+        std::uint32_t c;
+        std::memcpy(&c, src + (x - first), 4);
+        if (tinted) {
+            c = modulate(c, r, g, b);
+        }
+        c |= 0xFF000000u;
+        if constexpr (blended) {
+            row[x] = lerp(row[x], c, std::uint32_t(alpha));
+        } else {
+            row[x] = c;
+            depth[x] = z;
+        }
+    }
+}
+
+// Whether the stepped span can be copied from the picture; src then points at its first pixel.
+bool copyable(texturestep const& step, texture const& t, int length, std::uint32_t const*& src) {
+    if (t.order != swizzle::bgra) {
+        return false;
+    }
+    int const s0 = texturestep::at(step.s);
+    int const q0 = texturestep::at(step.q);
+    int const s1 = texturestep::at(step.s + step.ds * (length - 1));
+    int const q1 = texturestep::at(step.q + step.dq * (length - 1));
+    // Rounding is monotonic along the span, so exact ends one pixel apart per step mean every
+    // position between them is exact too.
+    if (((s0 | q0) & 255) != 0 || s1 - s0 != 256 * (length - 1) || q1 != q0) {
+        return false;
+    }
+    int const x = s0 >> 8, y = q0 >> 8;
+    if (x < 0 || x + length > t.width || y < 0 || y >= t.height) {
+        return false;
+    }
+    src = reinterpret_cast<std::uint32_t const*>(t.top + std::ptrdiff_t(y) * t.stride) + x;
+    return true;
+}
+
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float* depth) {
     float const cy = float(y) + 0.5f;
@@ -312,6 +361,14 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
         stepped = !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
                                            double(v0) + double(s.v.dx) * cx, s.v.dx,
                                            last - first + 1);
+        std::uint32_t const* src = nullptr;
+        if constexpr (!specular) {
+            if (stepped && (!modulated || flat) && copyable(step, *tex, last - first + 1, src)) {
+                copyspan<modulated, blended>(src, first, last, z0, s.z.dx, s.flatr, s.flatg,
+                                             s.flatb, modulated ? s.flata : 256, row, depth);
+                return;
+            }
+        }
     }
     for (int x = first; x <= last; ++x) {
         float const cx = float(x) + 0.5f;
@@ -421,9 +478,10 @@ void rasteriser::draw(threadpool& pool, target const& t, std::uint32_t backgroun
     }
     int const unit = std::max(1, rowunit);
     int const units = (t.height + unit - 1) / unit;
-    // Enough bands for the threads to share out evenly, few enough to keep each worth a job.
+    // Enough bands for the threads to share out evenly, and small enough that a band's colour
+    // and depth rows stay in the processor's cache while its triangles are drawn.
     int const wanted = int(pool.size()) * 8;
-    int const perband = std::clamp(units / std::max(1, wanted), 1, std::max(1, 64 / unit));
+    int const perband = std::clamp(units / std::max(1, wanted), 1, std::max(1, 16 / unit));
     int const bands = (units + perband - 1) / perband;
     pool.run(unsigned(bands), [&](unsigned band) {
         int const first = int(band) * perband * unit;
