@@ -40,7 +40,8 @@ std::int64_t floordiv(std::int64_t n, std::int64_t d) { // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-[[gnu::always_inline]] inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) { // f from 0 to 256
+[[gnu::always_inline]] inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b,
+                                                 std::uint32_t f) { // f from 0 to 256
     std::uint32_t const g = 256 - f;
     std::uint32_t const rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
     std::uint32_t const ag =
@@ -99,7 +100,8 @@ std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
 
 // Bilinear between pixel centres at (si, qi), picture pixels in 1/256 with 0 at the centre of
 // the top-left pixel; a sample on a pixel centre gives that pixel exactly.
-[[gnu::always_inline]] inline std::uint32_t samplefixed(texture const& t, int si, int qi, bool repeatu, bool repeatv) {
+[[gnu::always_inline]] inline std::uint32_t samplefixed(texture const& t, int si, int qi,
+                                                        bool repeatu, bool repeatv) {
     int const ix = si >> 8, fx = si & 255;
     int const iy = qi >> 8, fy = qi & 255;
     int x0, x1, y0, y1;
@@ -131,12 +133,28 @@ std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
         p = lerp(lerp(p, p01, std::uint32_t(fx)), lerp(p10, p11, std::uint32_t(fx)),
                  std::uint32_t(fy));
     }
-    return reorder(p, t.order) & 0x00FFFFFFu;
+    return (t.order == swizzle::bgra ? p : reorder(p, t.order)) & 0x00FFFFFFu;
+}
+
+// The same for a position known to lie at least one pixel inside the picture's far edges.
+[[gnu::always_inline]] inline std::uint32_t sampleinside(texture const& t, int si, int qi) {
+    int const ix = si >> 8, fx = si & 255;
+    int const iy = qi >> 8, fy = qi & 255;
+    unsigned char const* const r0 = t.top + std::ptrdiff_t(iy) * t.stride + std::ptrdiff_t(ix) * 4;
+    std::uint32_t p00, p01, p10, p11;
+    std::memcpy(&p00, r0, 4);
+    std::memcpy(&p01, r0 + 4, 4);
+    std::memcpy(&p10, r0 + t.stride, 4);
+    std::memcpy(&p11, r0 + t.stride + 4, 4);
+    std::uint32_t const p = lerp(lerp(p00, p01, std::uint32_t(fx)),
+                                 lerp(p10, p11, std::uint32_t(fx)), std::uint32_t(fy));
+    return (t.order == swizzle::bgra ? p : reorder(p, t.order)) & 0x00FFFFFFu;
 }
 
 // The same at texture coordinates (u, v): u = 0..1 spans the picture left to right, v = 0..1
 // bottom to top.
-[[gnu::always_inline]] inline std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repeatv) {
+[[gnu::always_inline]] inline std::uint32_t sample(texture const& t, float u, float v, bool repeatu,
+                                                   bool repeatv) {
     float const s = std::clamp(u * t.spanx - 0.5f, -4.0e6f, 4.0e6f);
     float const q = std::clamp((1.0f - v) * t.spany - 0.5f, -4.0e6f, 4.0e6f);
     return samplefixed(t, roundnearest(s * 256.0f), roundnearest(q * 256.0f), repeatu, repeatv);
@@ -277,8 +295,8 @@ struct texturestep {
         double const s0 = u * t.spanx - 0.5, q0 = (1.0 - v) * t.spany - 0.5;
         double const sd = du * t.spanx, qd = -dv * t.spany;
         double const reach = 1048576.0; // texels
-        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach &&
-              std::fabs(sd) * length < reach && std::fabs(qd) * length < reach)) {
+        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach && std::fabs(sd) * length < reach &&
+              std::fabs(qd) * length < reach)) {
             return false;
         }
         constexpr double one = 4294967296.0;
@@ -287,6 +305,15 @@ struct texturestep {
         ds = std::llrint(sd * one);
         dq = std::llrint(qd * one);
         return true;
+    }
+    // Whether every position of a run of length steps lies at least one pixel inside the
+    // picture's far edges, so that sampling needs no clamping or wrapping.
+    bool inside(texture const& t, int length) const {
+        int const s0 = at(s), q0 = at(q);
+        int const s1 = at(s + ds * (length - 1)), q1 = at(q + dq * (length - 1));
+        int const wmax = (t.width - 2) * 256, hmax = (t.height - 2) * 256;
+        return std::min(s0, s1) >= 0 && std::max(s0, s1) <= wmax && std::min(q0, q1) >= 0 &&
+               std::max(q0, q1) <= hmax;
     }
     // The current position in 1/256 pixel, rounded.
     static int at(std::int64_t v) { return int((v + (std::int64_t(1) << 23)) >> 24); }
@@ -299,22 +326,23 @@ template <bool modulated, bool blended>
 void copyspan(std::uint32_t const* src, int first, int last, float z0, float dz, int r, int g,
               int b, int alpha, std::uint32_t* row, float* depth) {
     bool const tinted = modulated && (r & g & b) != 256;
+    // Written without branches so that the compiler can work on several pixels at once.
     for (int x = first; x <= last; ++x) {
         float const z = z0 + dz * (float(x) + 0.5f);
-        if (z > depth[x]) {
-            continue;
-        }
+        bool const pass = z <= depth[x];
         std::uint32_t c;
         std::memcpy(&c, src + (x - first), 4);
         if (tinted) {
             c = modulate(c, r, g, b);
         }
         c |= 0xFF000000u;
+        std::uint32_t const old = row[x];
         if constexpr (blended) {
-            row[x] = lerp(row[x], c, std::uint32_t(alpha));
+            std::uint32_t const mixed = lerp(old, c, std::uint32_t(alpha));
+            row[x] = pass ? mixed : old;
         } else {
-            row[x] = c;
-            depth[x] = z;
+            row[x] = pass ? c : old;
+            depth[x] = pass ? z : depth[x];
         }
     }
 }
@@ -356,11 +384,13 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
     bool const flat = s.flat;
     texturestep step{};
     bool stepped = false;
+    bool safe = false;
     if constexpr (textured) {
         double const cx = double(first) + 0.5;
-        stepped = !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
-                                           double(v0) + double(s.v.dx) * cx, s.v.dx,
-                                           last - first + 1);
+        stepped =
+            !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                                     double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
+        safe = stepped && step.inside(*tex, last - first + 1);
         std::uint32_t const* src = nullptr;
         if constexpr (!specular) {
             if (stepped && (!modulated || flat) && copyable(step, *tex, last - first + 1, src)) {
@@ -370,8 +400,28 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
             }
         }
     }
+    // Under perspective the texture position is exact every few pixels and stepped evenly
+    // between, which keeps divisions out of the loop.
+    constexpr int chunk = 16;
+    int chunkend = perspective ? first - 1 : last;
+    bool const colourvaries = (modulated || specular) && !flat;
     for (int x = first; x <= last; ++x) {
         float const cx = float(x) + 0.5f;
+        if constexpr (textured) {
+            if (x > chunkend) {
+                chunkend = std::min(last, x + chunk - 1);
+                double const xa = double(x) + 0.5, xb = double(chunkend) + 0.5;
+                double const wa = 1.0 / (double(iw0) + double(s.iw.dx) * xa);
+                double const wb = 1.0 / (double(iw0) + double(s.iw.dx) * xb);
+                double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
+                double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
+                double const va = (double(v0) + double(s.v.dx) * xa) * wa;
+                double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
+                double const n = chunkend > x ? double(chunkend - x) : 1.0;
+                stepped = step.set(*tex, ua, (ub - ua) / n, va, (vb - va) / n, chunkend - x + 1);
+                safe = stepped && step.inside(*tex, chunkend - x + 1);
+            }
+        }
         float const z = z0 + s.z.dx * cx;
         if (z > depth[x]) {
             if constexpr (textured) {
@@ -380,12 +430,17 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
             }
             continue;
         }
-        float const w = perspective ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
+        float const w =
+            perspective && (colourvaries || !stepped) ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
-            if (stepped) {
-                c = samplefixed(*tex, texturestep::at(step.s), texturestep::at(step.q),
-                                s.m.repeatu, s.m.repeatv);
+            if (safe) {
+                c = sampleinside(*tex, texturestep::at(step.s), texturestep::at(step.q));
+                step.s += step.ds;
+                step.q += step.dq;
+            } else if (stepped) {
+                c = samplefixed(*tex, texturestep::at(step.s), texturestep::at(step.q), s.m.repeatu,
+                                s.m.repeatv);
                 step.s += step.ds;
                 step.q += step.dq;
             } else {
