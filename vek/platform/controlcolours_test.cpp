@@ -92,7 +92,8 @@ TEST_F(controlcolours, ControlsAskTheirParentForTheirColours) {
             EXPECT_EQ(vektest::logged({k.request}).size(), 1u) << k.classname;
             EXPECT_EQ(vektest::logged({k.request})[0].lparam, static_cast<long>(control));
             gdi::colorref expected = answered ? gdi::rgb(1, 2, 3) : getsyscolor(k.background);
-            EXPECT_EQ(pixel(parent, 12, 7), expected) << k.classname << " " << answered;
+            // Right of where a check box has its box.
+            EXPECT_EQ(pixel(parent, 28, 7), expected) << k.classname << " " << answered;
             EXPECT_EQ(pixel(parent, 5, 5), getsyscolor(COLOR_WINDOW)) << "the parent's own";
         }
     }

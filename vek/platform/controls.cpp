@@ -1,6 +1,11 @@
-// The standard control classes of the window system: buttons, static controls, and the classes
-// that for now only keep their text (combo and list boxes, scroll bars, trackbars, tab strips,
-// progress bars); the edit control has a file of its own.
+// The standard control classes of the window system: buttons and static controls, the
+// registration of every system class; the other controls have files of their own.
+//
+// Buttons are painted in the classic look: push buttons raised (a black frame around the
+// default one, the frame and a shadow while pushed), check boxes and radio buttons with their
+// mark 13 pixels square at the left, group boxes etched around with the title at the top left;
+// BS_ICON and BS_BITMAP buttons show the image of BM_SETIMAGE in place of their text.
+#include "vek/platform/controlsupport.h"
 #include "vek/platform/gdiapi.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
@@ -25,18 +30,7 @@ struct staticdata : controldata {
 };
 
 template <typename data> data* dataof(unsigned long window) {
-    windowrecord* record = findwindow(window);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    if (record->control == nullptr) {
-        record->control = std::make_unique<data>();
-    }
-    return dynamic_cast<data*>(record->control.get());
-}
-
-unsigned long styleof(unsigned long window) {
-    return static_cast<unsigned long>(getwindowlong(window, GWL_STYLE));
+    return controldataof<data>(window);
 }
 
 unsigned long buttontype(unsigned long window) {
@@ -164,6 +158,197 @@ void buttonfocus(unsigned long window, bool gained) {
     }
 }
 
+constexpr long checksize = 13;
+
+unsigned long buttonimage(unsigned long window) {
+    buttondata* data = dataof<buttondata>(window);
+    return data != nullptr && (styleof(window) & (BS_ICON | BS_BITMAP)) != 0 ? data->image : 0;
+}
+
+// The button's text or image centred in `area`, grey when disabled; returns where it went.
+gdi::rect drawlabel(unsigned long window, unsigned long dc, gdi::rect const& area,
+                    unsigned int align) {
+    long width = 0;
+    long height = 0;
+    unsigned long image = buttonimage(window);
+    if (image != 0 && imagesize(image, width, height)) {
+        long x = align == gdi::DT_LEFT ? area.left : (area.left + area.right - width) / 2;
+        long y = (area.top + area.bottom - height) / 2;
+        drawimage(dc, image, x, y);
+        return {x, y, x + width, y + height};
+    }
+    char text[1024];
+    int length = getwindowtext(window, text, sizeof text);
+    gdi::rect place = area;
+    gdi::drawtext(dc, text, length, place, align | gdi::DT_SINGLELINE | gdi::DT_CALCRECT);
+    width = place.right - place.left;
+    height = place.bottom - place.top;
+    long x = align == gdi::DT_LEFT ? area.left : (area.left + area.right - width) / 2;
+    long y = (area.top + area.bottom - height) / 2;
+    gdi::rect at{x, y, x + width, y + height};
+    gdi::setbkmode(dc, gdi::TRANSPARENT);
+    if (!iswindowenabled(window)) {
+        // Engraved, as disabled text of the classic look.
+        gdi::rect shade{x + 1, y + 1, x + width + 1, y + height + 1};
+        gdi::settextcolor(dc, gdi::getsyscolor(gdi::COLOR_BTNHIGHLIGHT));
+        gdi::drawtext(dc, text, length, shade, gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_NOCLIP);
+        gdi::settextcolor(dc, gdi::getsyscolor(gdi::COLOR_GRAYTEXT));
+    }
+    gdi::drawtext(dc, text, length, at, gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_NOCLIP);
+    return at;
+}
+
+bool isdefaultlook(unsigned long window, buttondata const& data) {
+    unsigned long type = buttontype(window);
+    return type == BS_DEFPUSHBUTTON || (data.focused && type == BS_PUSHBUTTON);
+}
+
+// A push button: a raised face, inside a black frame when it is the default; pushed, a black
+// frame around a shadow frame with the label one pixel down and right.
+void paintpushbutton(unsigned long window, unsigned long dc, buttondata const& data) {
+    gdi::rect face = clientbox(window);
+    // The parent may choose the face's brush and the text colour.
+    unsigned long brush = controlbrush(window, WM_CTLCOLORBTN, dc);
+    gdi::fillrect(dc, face, brush != 0 ? brush : gdi::COLOR_BTNFACE + 1);
+    bool framed = isdefaultlook(window, data) || data.pushed;
+    if (framed) {
+        drawframe(dc, face, gdi::COLOR_WINDOWFRAME);
+        face = {face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+    }
+    gdi::rect label = face;
+    if (data.pushed) {
+        drawframe(dc, face, gdi::COLOR_BTNSHADOW);
+        label = {face.left + 1, face.top + 1, face.right + 1, face.bottom + 1};
+    } else {
+        gdi::rect edge = face;
+        gdi::drawedge(dc, edge, gdi::EDGE_RAISED, gdi::BF_RECT);
+    }
+    drawlabel(window, dc, label, gdi::DT_CENTER);
+    if (data.focused) {
+        drawfocusrect(dc, {face.left + 3, face.top + 3, face.right - 3, face.bottom - 3});
+    }
+}
+
+void drawcheckbox(unsigned long dc, gdi::rect box, buttondata const& data, bool enabled) {
+    gdi::drawedge(dc, box, gdi::EDGE_SUNKEN, gdi::BF_RECT | gdi::BF_ADJUST);
+    bool greyed = data.pushed || !enabled || data.check == BST_INDETERMINATE;
+    gdi::fillrect(dc, box, greyed ? gdi::COLOR_BTNFACE + 1 : gdi::COLOR_WINDOW + 1);
+    if (data.check == BST_UNCHECKED) {
+        return;
+    }
+    // The tick: a stroke three pixels thick down to the right, then up.
+    gdi::colorref ink = gdi::getsyscolor(
+        data.check == BST_INDETERMINATE || !enabled ? gdi::COLOR_BTNSHADOW : gdi::COLOR_WINDOWTEXT);
+    long x = box.left + 1;
+    long y = box.top + 3;
+    for (long i = 0; i < 7; ++i) {
+        long top = i < 3 ? y + i : y + 4 - i + 2;
+        for (long k = 0; k < 3; ++k) {
+            gdi::setpixel(dc, x + i, top + k, ink);
+        }
+    }
+}
+
+void drawradio(unsigned long dc, gdi::rect const& box, buttondata const& data, bool enabled) {
+    auto ring = [dc](gdi::rect const& r, int topleft, int bottomright) {
+        gdi::handle pen = gdi::createpen(gdi::PS_SOLID, 1, gdi::getsyscolor(topleft));
+        gdi::handle old = gdi::selectobject(dc, pen);
+        gdi::arc(dc, r.left, r.top, r.right, r.bottom, r.right, r.top, r.left, r.bottom);
+        gdi::handle other = gdi::createpen(gdi::PS_SOLID, 1, gdi::getsyscolor(bottomright));
+        gdi::selectobject(dc, other);
+        gdi::arc(dc, r.left, r.top, r.right, r.bottom, r.left, r.bottom, r.right, r.top);
+        gdi::selectobject(dc, old);
+        gdi::deleteobject(pen);
+        gdi::deleteobject(other);
+    };
+    bool greyed = data.pushed || !enabled;
+    gdi::handle fill = gdi::getsyscolorbrush(greyed ? gdi::COLOR_BTNFACE : gdi::COLOR_WINDOW);
+    gdi::handle oldbrush = gdi::selectobject(dc, fill);
+    gdi::handle oldpen = gdi::selectobject(dc, gdi::getstockobject(gdi::NULL_PEN));
+    gdi::ellipse(dc, box.left + 1, box.top + 1, box.right, box.bottom);
+    if (data.check == BST_CHECKED) {
+        gdi::selectobject(
+            dc, gdi::getsyscolorbrush(enabled ? gdi::COLOR_WINDOWTEXT : gdi::COLOR_BTNSHADOW));
+        long cx = (box.left + box.right) / 2;
+        long cy = (box.top + box.bottom) / 2;
+        gdi::ellipse(dc, cx - 2, cy - 2, cx + 3, cy + 3);
+    }
+    gdi::selectobject(dc, oldbrush);
+    gdi::selectobject(dc, oldpen);
+    ring(box, gdi::COLOR_BTNSHADOW, gdi::COLOR_BTNHIGHLIGHT);
+    ring({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, gdi::COLOR_3DDKSHADOW,
+         gdi::COLOR_3DLIGHT);
+}
+
+// Check boxes and radio buttons: the mark at the left (right with BS_LEFTTEXT), the label
+// beside it on the background the parent chooses.
+void paintcheckable(unsigned long window, unsigned long dc, buttondata const& data) {
+    erasecontrol(window, WM_CTLCOLORBTN, dc);
+    gdi::rect client = clientbox(window);
+    bool lefttext = (styleof(window) & BS_LEFTTEXT) != 0;
+    long top = (client.top + client.bottom - checksize) / 2;
+    long left = lefttext ? client.right - checksize : client.left;
+    gdi::rect box{left, top, left + checksize, top + checksize};
+    unsigned long type = buttontype(window);
+    bool enabled = iswindowenabled(window);
+    if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        drawradio(dc, {box.left, box.top, box.right - 1, box.bottom - 1}, data, enabled);
+    } else {
+        drawcheckbox(dc, box, data, enabled);
+    }
+    gdi::rect area = lefttext ? gdi::rect{client.left, client.top, box.left - 4, client.bottom}
+                              : gdi::rect{box.right + 4, client.top, client.right, client.bottom};
+    gdi::rect label = drawlabel(window, dc, area, gdi::DT_LEFT);
+    if (data.focused) {
+        drawfocusrect(dc, {label.left - 1, label.top - 1, label.right + 1, label.bottom + 1});
+    }
+}
+
+// A group box: an etched frame from the middle of its title's line, the title at its top left.
+void paintgroupbox(unsigned long window, unsigned long dc) {
+    erasecontrol(window, WM_CTLCOLORBTN, dc);
+    gdi::rect client = clientbox(window);
+    char text[1024];
+    int length = getwindowtext(window, text, sizeof text);
+    long line = lineheight();
+    gdi::rect frame{client.left, client.top + line / 2, client.right, client.bottom};
+    gdi::drawedge(dc, frame, gdi::EDGE_ETCHED, gdi::BF_RECT);
+    if (length > 0) {
+        gdi::rect title{client.left + 8, client.top, client.left + 8 + textwidth(text, length) + 4,
+                        client.top + line};
+        gdi::rect box = title;
+        gdi::setbkmode(dc, gdi::OPAQUE);
+        gdi::rect inner{title.left + 2, title.top, title.right - 2, title.bottom};
+        gdi::fillrect(dc, box, gdi::COLOR_BTNFACE + 1);
+        if (!iswindowenabled(window)) {
+            gdi::settextcolor(dc, gdi::getsyscolor(gdi::COLOR_GRAYTEXT));
+        }
+        gdi::setbkmode(dc, gdi::TRANSPARENT);
+        gdi::drawtext(dc, text, length, inner, gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_NOCLIP);
+    }
+}
+
+void paintbutton(unsigned long window) {
+    paintinfo paint;
+    unsigned long dc = beginpaint(window, &paint);
+    buttondata* data = dataof<buttondata>(window);
+    if (dc != 0 && data != nullptr) {
+        selectcontrolfont(dc);
+        buttondata const state = *data;
+        unsigned long type = buttontype(window);
+        if (type == BS_GROUPBOX) {
+            paintgroupbox(window, dc);
+        } else if (ischeckable(type) && (styleof(window) & BS_PUSHLIKE) == 0) {
+            paintcheckable(window, dc, state);
+        } else if (type != BS_OWNERDRAW && type != BS_USERBUTTON) {
+            buttondata look = state;
+            look.pushed = state.pushed || (ischeckable(type) && state.check == BST_CHECKED);
+            paintpushbutton(window, dc, look);
+        }
+    }
+    endpaint(window, &paint);
+}
+
 long buttonproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
     unsigned long type = buttontype(window);
     switch (message) {
@@ -173,7 +358,11 @@ long buttonproc(unsigned long window, unsigned int message, unsigned long wparam
     case WM_GETDLGCODE:
         return dialogcodeofbutton(type);
     case WM_ERASEBKGND:
-        return erasecontrol(window, WM_CTLCOLORBTN, wparam);
+        // Buttons paint their whole area with their face.
+        return 1;
+    case WM_PAINT:
+        paintbutton(window);
+        return 0;
     case WM_NCHITTEST:
         return type == BS_GROUPBOX ? HTTRANSPARENT : defwindowproc(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:
@@ -383,47 +572,6 @@ long staticproc(unsigned long window, unsigned int message, unsigned long wparam
     }
 }
 
-// The classes that keep only their text for now: they take the focus when clicked and ask the
-// dialog manager for the keys their full versions use.
-long minorcontrol(unsigned long window, unsigned int message, unsigned long wparam, long lparam,
-                  long dialogcode, bool focusable) {
-    switch (message) {
-    case WM_GETDLGCODE:
-        return dialogcode;
-    case WM_LBUTTONDOWN:
-        if (focusable) {
-            setfocus(window);
-        }
-        return 0;
-    case WM_ENABLE:
-        repaint(window);
-        return 0;
-    case WM_SETTEXT: {
-        long result = defwindowproc(window, message, wparam, lparam);
-        repaint(window);
-        return result;
-    }
-    default:
-        return defwindowproc(window, message, wparam, lparam);
-    }
-}
-
-long comboproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, DLGC_WANTARROWS | DLGC_WANTCHARS, true);
-}
-
-long listproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, DLGC_WANTARROWS | DLGC_WANTCHARS, true);
-}
-
-long arrowsproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, DLGC_WANTARROWS, true);
-}
-
-long progressproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, 0, false);
-}
-
 } // namespace
 
 void notifyparent(unsigned long control, unsigned long code) {
@@ -468,11 +616,12 @@ void registersystemclasses(windowsystemstate& state) {
     addsystemclass(state, "BUTTON", buttonproc, redraw | CS_DBLCLKS, face, 0);
     addsystemclass(state, "EDIT", editproc, CS_DBLCLKS, window, 0);
     addsystemclass(state, "STATIC", staticproc, 0, face, 0);
-    addsystemclass(state, "COMBOBOX", comboproc, redraw | CS_DBLCLKS, window, 0);
-    addsystemclass(state, "LISTBOX", listproc, CS_DBLCLKS, window, 0);
-    addsystemclass(state, "SCROLLBAR", arrowsproc, redraw | CS_DBLCLKS, face, 0);
-    addsystemclass(state, "msctls_trackbar32", arrowsproc, 0, face, 0);
-    addsystemclass(state, "SysTabControl32", arrowsproc, redraw | CS_DBLCLKS, face, 0);
+    addsystemclass(state, "COMBOBOX", comboboxproc, redraw | CS_DBLCLKS, window, 0);
+    addsystemclass(state, "ComboLBox", combolistproc, CS_SAVEBITS, window, 0);
+    addsystemclass(state, "LISTBOX", listboxproc, CS_DBLCLKS, window, 0);
+    addsystemclass(state, "SCROLLBAR", scrollbarproc, redraw | CS_DBLCLKS, face, 0);
+    addsystemclass(state, "msctls_trackbar32", trackbarproc, 0, face, 0);
+    addsystemclass(state, "SysTabControl32", tabcontrolproc, redraw | CS_DBLCLKS, face, 0);
     addsystemclass(state, "msctls_progress32", progressproc, redraw, face, 0);
     addsystemclass(state, "#32770", defdlgproc, CS_DBLCLKS | CS_SAVEBITS, face, DLGWINDOWEXTRA);
 }

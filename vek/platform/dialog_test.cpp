@@ -663,7 +663,7 @@ char frameink(long x, long y, long w, long h) {
         return 'd';
     }
     if (x == 0 || y == 0) {
-        return 'l';
+        return 'f'; // the classic 3-D light is the face colour
     }
     if (x == w - 2 || y == h - 2) {
         return 's';
@@ -711,20 +711,26 @@ TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
         {gdi::rgb(255, 0, 0), 'R'},
         {gdi::rgb(0, 255, 0), 'G'},
         {gdi::rgb(0, 0, 255), 'B'},
-        {gdi::getsyscolor(gdi::COLOR_3DLIGHT), 'l'},
+        {gdi::getsyscolor(gdi::COLOR_WINDOWTEXT), 'c'},
         {gdi::getsyscolor(gdi::COLOR_3DDKSHADOW), 'd'},
         {gdi::getsyscolor(gdi::COLOR_BTNSHADOW), 's'},
         {gdi::getsyscolor(gdi::COLOR_BTNHIGHLIGHT), 'w'},
     };
     // Top row: highlighted static, the title static (looked at below), highlighted edit field
-    // and button. Middle row: a plain static, the picture stretched threefold across, the
-    // custom control's frame, the dialog. Bottom row: the dialog.
+    // and button (its raised edge around a face of the highlight brush). Middle row: a plain
+    // static, the picture stretched threefold across, the custom control's frame, the dialog.
+    // Bottom row: the dialog.
     std::string expected;
     std::string actual;
     for (long y = 0; y < 39; ++y) {
         for (long x = 0; x < 120; ++x) {
             char ink = 'f';
-            if (y < 13) {
+            if (y < 13 && x >= 90) {
+                bool const face = x >= 92 && x < 118 && y >= 2 && y < 11;
+                ink = face ? 'h' : frameink(x - 90, y, 30, 13);
+            } else if (y < 13 && x == 61 && y >= 1) {
+                ink = 'c'; // the caret of the focused field
+            } else if (y < 13) {
                 ink = x >= 30 && x < 60 ? '*' : 'h';
             } else if (y < 26 && x >= 30 && x < 60) {
                 ink = "RGB"[(x - 30) / 10];
@@ -764,6 +770,7 @@ TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
     EXPECT_EQ(pixelat(*painted, 5, 5), getsyscolor(COLOR_BTNFACE));
     EXPECT_EQ(pixelat(*painted, 65, 5), getsyscolor(COLOR_WINDOW));
     EXPECT_EQ(pixelat(*painted, 95, 5), highlight);
+    EXPECT_EQ(pixelat(*painted, 90, 5), gdi::getsyscolor(gdi::COLOR_3DLIGHT));
 }
 
 TEST_F(dialogtest, KeyModifiersFollowTheKeyboard) {

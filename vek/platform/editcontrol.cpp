@@ -1,15 +1,21 @@
 // The edit control of the window system: one line of text with a caret and a selection,
 // typing, the selection and text messages, and the change and focus notifications.
 //
-// The text is the window's own text. The caret is the moving end of the selection; a click
-// places it at the nearest character boundary, each character taken as wide as the dialog
-// base unit. Multi-line fields keep one line's behaviour for now and only ask the dialog
-// manager for every key.
+// The text is the window's own text, drawn in the controls' font one pixel from the top left
+// and scrolled sideways to keep the caret in view. The caret is the moving end of the
+// selection; a click places it at the nearest character boundary, a double click selects the
+// word under it. The selection shows in the highlight colours while the field has the focus
+// (always with ES_NOHIDESEL); the caret is a line one pixel wide. ES_PASSWORD shows '*' for
+// every character. Multi-line fields keep one line's behaviour for now and only ask the
+// dialog manager for every key.
+#include "vek/platform/controlsupport.h"
+#include "vek/platform/gdiapi.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
 #include "vek/platform/windowsystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,17 +31,11 @@ struct editdata : controldata {
     std::size_t caret = 0;
     unsigned long limit = defaultlimit;
     bool modified = false;
+    long scroll = 0; // pixels of the text scrolled out at the left
 };
 
 editdata* dataof(unsigned long window) {
-    windowrecord* record = findwindow(window);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    if (record->control == nullptr) {
-        record->control = std::make_unique<editdata>();
-    }
-    return dynamic_cast<editdata*>(record->control.get());
+    return controldataof<editdata>(window);
 }
 
 std::string* textof(unsigned long window) {
@@ -43,8 +43,34 @@ std::string* textof(unsigned long window) {
     return record != nullptr ? &record->text : nullptr;
 }
 
-unsigned long styleof(unsigned long window) {
-    return static_cast<unsigned long>(getwindowlong(window, GWL_STYLE));
+constexpr long margin = 1;
+
+// The text as it is shown.
+std::string shown(unsigned long window) {
+    std::string* text = textof(window);
+    if (text == nullptr) {
+        return std::string();
+    }
+    return (styleof(window) & ES_PASSWORD) != 0 ? std::string(text->size(), '*') : *text;
+}
+
+// The x of the boundary before character `index` in the field's client coordinates.
+long boundaryx(unsigned long window, editdata const& data, std::size_t index) {
+    std::string text = shown(window);
+    index = std::min(index, text.size());
+    return margin - data.scroll + textwidth(text.data(), static_cast<long>(index));
+}
+
+// Scrolls the text sideways so that the caret lies inside the field.
+void keepcaretvisible(unsigned long window, editdata& data) {
+    long width = clientbox(window).right;
+    long x = boundaryx(window, data, data.caret);
+    if (x < margin) {
+        data.scroll -= margin - x;
+    } else if (x > width - 2 * margin) {
+        data.scroll += x - (width - 2 * margin);
+    }
+    data.scroll = std::max(0L, data.scroll);
 }
 
 std::size_t selstart(editdata const& data) {
@@ -58,6 +84,7 @@ std::size_t selend(editdata const& data) {
 void changed(unsigned long window) {
     if (editdata* data = dataof(window)) {
         data->modified = true;
+        keepcaretvisible(window, *data);
     }
     invalidaterect(window, nullptr, true);
     notifyparent(window, EN_UPDATE);
@@ -142,7 +169,8 @@ void movecaret(unsigned long window, std::size_t to, bool extend) {
     if (!extend) {
         data->anchor = to;
     }
-    invalidaterect(window, nullptr, false);
+    keepcaretvisible(window, *data);
+    invalidaterect(window, nullptr, true);
 }
 
 void keydown(unsigned long window, unsigned long key) {
@@ -189,10 +217,81 @@ void keydown(unsigned long window, unsigned long key) {
 }
 
 std::size_t positionat(unsigned long window, long x) {
+    editdata* data = dataof(window);
+    std::string text = shown(window);
+    if (data == nullptr) {
+        return 0;
+    }
+    std::size_t best = 0;
+    long bestdistance = std::abs(x - boundaryx(window, *data, 0));
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        long distance = std::abs(x - boundaryx(window, *data, i));
+        if (distance < bestdistance) {
+            best = i;
+            bestdistance = distance;
+        }
+    }
+    return best;
+}
+
+void selectword(unsigned long window, std::size_t at) {
+    editdata* data = dataof(window);
     std::string* text = textof(window);
-    long width = std::max(1L, windowstate().baseunitx);
-    long index = std::max(0L, (x + width / 2) / width);
-    return std::min(text != nullptr ? text->size() : 0, static_cast<std::size_t>(index));
+    if (data == nullptr || text == nullptr) {
+        return;
+    }
+    auto isword = [&](std::size_t i) { return (*text)[i] != ' ' && (*text)[i] != '\t'; };
+    std::size_t start = std::min(at, text->size());
+    std::size_t end = start;
+    while (start > 0 && isword(start - 1)) {
+        --start;
+    }
+    while (end < text->size() && isword(end)) {
+        ++end;
+    }
+    data->anchor = start;
+    data->caret = end;
+    keepcaretvisible(window, *data);
+    invalidaterect(window, nullptr, true);
+}
+
+bool showsselection(unsigned long window) {
+    return getfocus() == window || (styleof(window) & ES_NOHIDESEL) != 0;
+}
+
+void paintedit(unsigned long window) {
+    paintinfo paint;
+    unsigned long dc = beginpaint(window, &paint);
+    editdata* data = dataof(window);
+    if (dc != 0 && data != nullptr) {
+        erasecontrol(window, WM_CTLCOLOREDIT, dc);
+        selectcontrolfont(dc);
+        gdi::setbkmode(dc, gdi::TRANSPARENT);
+        if (!iswindowenabled(window)) {
+            gdi::settextcolor(dc, gdi::getsyscolor(gdi::COLOR_GRAYTEXT));
+        }
+        std::string text = shown(window);
+        long line = lineheight();
+        gdi::rect client = clientbox(window);
+        gdi::rect area{margin, margin, client.right - margin, margin + line};
+        gdi::intersectcliprect(dc, margin, 0, client.right - margin, client.bottom);
+        long x = boundaryx(window, *data, 0);
+        gdi::textout(dc, x, margin, text.data(), static_cast<long>(text.size()));
+        std::size_t start = selstart(*data);
+        std::size_t end = selend(*data);
+        if (showsselection(window) && end > start) {
+            long left = boundaryx(window, *data, start);
+            long right = boundaryx(window, *data, end);
+            gdi::fillrect(dc, {left, area.top, right, area.bottom}, gdi::COLOR_HIGHLIGHT + 1);
+            gdi::settextcolor(dc, gdi::getsyscolor(gdi::COLOR_HIGHLIGHTTEXT));
+            gdi::textout(dc, left, margin, text.data() + start, static_cast<long>(end - start));
+        }
+        if (getfocus() == window) {
+            long caret = boundaryx(window, *data, data->caret);
+            gdi::fillrect(dc, {caret, area.top, caret + 1, area.bottom}, gdi::COLOR_WINDOWTEXT + 1);
+        }
+    }
+    endpaint(window, &paint);
 }
 
 void setselection(unsigned long window, unsigned long start, long end) {
@@ -209,7 +308,8 @@ void setselection(unsigned long window, unsigned long start, long end) {
         data->caret =
             end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
     }
-    invalidaterect(window, nullptr, false);
+    keepcaretvisible(window, *data);
+    invalidaterect(window, nullptr, true);
 }
 
 long getselection(unsigned long window, unsigned long wparam, long lparam) {
@@ -236,7 +336,11 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
         dataof(window);
         return 0;
     case WM_ERASEBKGND:
-        return erasecontrol(window, WM_CTLCOLOREDIT, wparam);
+        // The field paints its whole area with its text.
+        return 1;
+    case WM_PAINT:
+        paintedit(window);
+        return 0;
     case WM_GETDLGCODE: {
         long code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         return (styleof(window) & ES_MULTILINE) != 0 ? code | DLGC_WANTALLKEYS : code;
@@ -259,10 +363,13 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
         keydown(window, wparam);
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
         setfocus(window);
         setcapture(window);
         movecaret(window, positionat(window, getx(lparam)), (wparam & MK_SHIFT) != 0);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        setfocus(window);
+        selectword(window, positionat(window, getx(lparam)));
         return 0;
     case WM_MOUSEMOVE:
         if (getcapture() == window) {
@@ -275,11 +382,11 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
         }
         return 0;
     case WM_SETFOCUS:
-        invalidaterect(window, nullptr, false);
+        invalidaterect(window, nullptr, true);
         notifyparent(window, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
-        invalidaterect(window, nullptr, false);
+        invalidaterect(window, nullptr, true);
         notifyparent(window, EN_KILLFOCUS);
         return 0;
     case EM_GETSEL:

@@ -332,18 +332,8 @@ vekutil::image const* getpicture(unsigned long window) {
 }
 
 unsigned long getsyscolor(int index) {
-    // The standard scheme, as red, green, blue.
-    static constexpr unsigned long colours[] = {
-        0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
-        0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0,
-        0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
-        0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
-    };
-    if (index < 0 || index >= static_cast<int>(sizeof colours / sizeof colours[0])) {
-        return 0;
-    }
-    unsigned long rgb = colours[index];
-    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    // One scheme for the window system and its painting: the classic one of gdiapi.h.
+    return gdi::getsyscolor(index);
 }
 
 void installwindowsurfaces() {

@@ -428,7 +428,10 @@ constexpr unsigned int MB_ICONASTERISK = 0x00000040;
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
 constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_3DFACE = 15;
 constexpr int COLOR_BTNSHADOW = 16;
@@ -472,6 +475,7 @@ constexpr unsigned int VK_SUBTRACT = 0x6D;
 constexpr unsigned int VK_DECIMAL = 0x6E;
 constexpr unsigned int VK_DIVIDE = 0x6F;
 constexpr unsigned int VK_F1 = 0x70;
+constexpr unsigned int VK_F4 = 0x73;
 constexpr unsigned int VK_F12 = 0x7B;
 constexpr unsigned int VK_LSHIFT = 0xA0;
 constexpr unsigned int VK_RSHIFT = 0xA1;
@@ -500,17 +504,171 @@ constexpr unsigned long ICC_PROGRESS_CLASS = 0x00000020;
 constexpr int NM_SETFOCUS = -7;
 constexpr int NM_KILLFOCUS = -8;
 constexpr int TCN_SELCHANGE = -551;
+constexpr int TCN_SELCHANGING = -552;
 
-// Combo box, list box and tab control requests.
+// Combo box messages, answers and notifications.
+constexpr unsigned int CB_GETEDITSEL = 0x0140;
+constexpr unsigned int CB_LIMITTEXT = 0x0141;
+constexpr unsigned int CB_SETEDITSEL = 0x0142;
+constexpr unsigned int CB_ADDSTRING = 0x0143;
+constexpr unsigned int CB_DELETESTRING = 0x0144;
+constexpr unsigned int CB_GETCOUNT = 0x0146;
 constexpr unsigned int CB_GETCURSEL = 0x0147;
-constexpr unsigned int LB_GETCURSEL = 0x0188;
-constexpr unsigned int TCM_GETCURSEL = 0x130B;
+constexpr unsigned int CB_GETLBTEXT = 0x0148;
+constexpr unsigned int CB_GETLBTEXTLEN = 0x0149;
+constexpr unsigned int CB_INSERTSTRING = 0x014A;
+constexpr unsigned int CB_RESETCONTENT = 0x014B;
+constexpr unsigned int CB_FINDSTRING = 0x014C;
+constexpr unsigned int CB_SELECTSTRING = 0x014D;
+constexpr unsigned int CB_SETCURSEL = 0x014E;
+constexpr unsigned int CB_SHOWDROPDOWN = 0x014F;
+constexpr unsigned int CB_GETITEMDATA = 0x0150;
+constexpr unsigned int CB_SETITEMDATA = 0x0151;
+constexpr unsigned int CB_GETDROPPEDCONTROLRECT = 0x0152;
+constexpr unsigned int CB_GETDROPPEDSTATE = 0x0157;
+constexpr unsigned int CB_FINDSTRINGEXACT = 0x0158;
+constexpr long CB_OKAY = 0;
+constexpr long CB_ERR = -1;
+constexpr long CB_ERRSPACE = -2;
 constexpr unsigned long CBN_SELCHANGE = 1;
 constexpr unsigned long CBN_DBLCLK = 2;
 constexpr unsigned long CBN_SETFOCUS = 3;
 constexpr unsigned long CBN_KILLFOCUS = 4;
+constexpr unsigned long CBN_EDITCHANGE = 5;
+constexpr unsigned long CBN_EDITUPDATE = 6;
+constexpr unsigned long CBN_DROPDOWN = 7;
+constexpr unsigned long CBN_CLOSEUP = 8;
+constexpr unsigned long CBN_SELENDOK = 9;
+constexpr unsigned long CBN_SELENDCANCEL = 10;
+
+// List box messages, answers and notifications.
+constexpr unsigned int LB_ADDSTRING = 0x0180;
+constexpr unsigned int LB_INSERTSTRING = 0x0181;
+constexpr unsigned int LB_DELETESTRING = 0x0182;
+constexpr unsigned int LB_RESETCONTENT = 0x0184;
+constexpr unsigned int LB_SETSEL = 0x0185;
+constexpr unsigned int LB_SETCURSEL = 0x0186;
+constexpr unsigned int LB_GETSEL = 0x0187;
+constexpr unsigned int LB_GETCURSEL = 0x0188;
+constexpr unsigned int LB_GETTEXT = 0x0189;
+constexpr unsigned int LB_GETTEXTLEN = 0x018A;
+constexpr unsigned int LB_GETCOUNT = 0x018B;
+constexpr unsigned int LB_SELECTSTRING = 0x018C;
+constexpr unsigned int LB_GETTOPINDEX = 0x018E;
+constexpr unsigned int LB_FINDSTRING = 0x018F;
+constexpr unsigned int LB_GETSELCOUNT = 0x0190;
+constexpr unsigned int LB_GETSELITEMS = 0x0191;
+constexpr unsigned int LB_SETTOPINDEX = 0x0197;
+constexpr unsigned int LB_GETITEMRECT = 0x0198;
+constexpr unsigned int LB_GETITEMDATA = 0x0199;
+constexpr unsigned int LB_SETITEMDATA = 0x019A;
+constexpr unsigned int LB_SETCARETINDEX = 0x019E;
+constexpr unsigned int LB_GETCARETINDEX = 0x019F;
+constexpr unsigned int LB_GETITEMHEIGHT = 0x01A1;
+constexpr unsigned int LB_FINDSTRINGEXACT = 0x01A2;
+constexpr long LB_OKAY = 0;
+constexpr long LB_ERR = -1;
+constexpr long LB_ERRSPACE = -2;
 constexpr unsigned long LBN_SELCHANGE = 1;
 constexpr unsigned long LBN_DBLCLK = 2;
+constexpr unsigned long LBN_SELCANCEL = 3;
+constexpr unsigned long LBN_SETFOCUS = 4;
+constexpr unsigned long LBN_KILLFOCUS = 5;
+
+// Trackbar messages, styles and the request that ends a drag.
+constexpr unsigned int TBM_GETPOS = WM_USER + 0;
+constexpr unsigned int TBM_GETRANGEMIN = WM_USER + 1;
+constexpr unsigned int TBM_GETRANGEMAX = WM_USER + 2;
+constexpr unsigned int TBM_GETTIC = WM_USER + 3;
+constexpr unsigned int TBM_SETTIC = WM_USER + 4;
+constexpr unsigned int TBM_SETPOS = WM_USER + 5;
+constexpr unsigned int TBM_SETRANGE = WM_USER + 6;
+constexpr unsigned int TBM_SETRANGEMIN = WM_USER + 7;
+constexpr unsigned int TBM_SETRANGEMAX = WM_USER + 8;
+constexpr unsigned int TBM_CLEARTICS = WM_USER + 9;
+constexpr unsigned int TBM_SETSEL = WM_USER + 10;
+constexpr unsigned int TBM_GETNUMTICS = WM_USER + 16;
+constexpr unsigned int TBM_SETTICFREQ = WM_USER + 20;
+constexpr unsigned int TBM_SETPAGESIZE = WM_USER + 21;
+constexpr unsigned int TBM_GETPAGESIZE = WM_USER + 22;
+constexpr unsigned int TBM_SETLINESIZE = WM_USER + 23;
+constexpr unsigned int TBM_GETLINESIZE = WM_USER + 24;
+constexpr unsigned int TBM_GETTHUMBRECT = WM_USER + 25;
+constexpr unsigned int TBM_GETCHANNELRECT = WM_USER + 26;
+constexpr unsigned long TBS_AUTOTICKS = 0x0001;
+constexpr unsigned long TBS_VERT = 0x0002;
+constexpr unsigned long TBS_HORZ = 0x0000;
+constexpr unsigned long TBS_TOP = 0x0004;
+constexpr unsigned long TBS_BOTTOM = 0x0000;
+constexpr unsigned long TBS_LEFT = 0x0004;
+constexpr unsigned long TBS_RIGHT = 0x0000;
+constexpr unsigned long TBS_BOTH = 0x0008;
+constexpr unsigned long TBS_NOTICKS = 0x0010;
+constexpr unsigned long TBS_ENABLESELRANGE = 0x0020;
+constexpr unsigned long TBS_FIXEDLENGTH = 0x0040;
+constexpr unsigned long TBS_NOTHUMB = 0x0080;
+constexpr unsigned long TB_LINEUP = 0;
+constexpr unsigned long TB_LINEDOWN = 1;
+constexpr unsigned long TB_PAGEUP = 2;
+constexpr unsigned long TB_PAGEDOWN = 3;
+constexpr unsigned long TB_THUMBPOSITION = 4;
+constexpr unsigned long TB_THUMBTRACK = 5;
+constexpr unsigned long TB_TOP = 6;
+constexpr unsigned long TB_BOTTOM = 7;
+constexpr unsigned long TB_ENDTRACK = 8;
+
+// Scroll bar messages and the fields of their scroll information.
+constexpr unsigned int SBM_SETPOS = 0x00E0;
+constexpr unsigned int SBM_GETPOS = 0x00E1;
+constexpr unsigned int SBM_SETRANGE = 0x00E2;
+constexpr unsigned int SBM_GETRANGE = 0x00E3;
+constexpr unsigned int SBM_ENABLE_ARROWS = 0x00E4;
+constexpr unsigned int SBM_SETRANGEREDRAW = 0x00E6;
+constexpr unsigned int SBM_SETSCROLLINFO = 0x00E9;
+constexpr unsigned int SBM_GETSCROLLINFO = 0x00EA;
+constexpr unsigned int SIF_RANGE = 0x0001;
+constexpr unsigned int SIF_PAGE = 0x0002;
+constexpr unsigned int SIF_POS = 0x0004;
+constexpr unsigned int SIF_DISABLENOSCROLL = 0x0008;
+constexpr unsigned int SIF_TRACKPOS = 0x0010;
+constexpr unsigned int SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+constexpr unsigned int ESB_ENABLE_BOTH = 0x0000;
+constexpr unsigned int ESB_DISABLE_BOTH = 0x0003;
+
+// Tab control messages, item fields and styles.
+constexpr unsigned int TCM_FIRST = 0x1300;
+constexpr unsigned int TCM_GETITEMCOUNT = TCM_FIRST + 4;
+constexpr unsigned int TCM_GETITEM = TCM_FIRST + 5;
+constexpr unsigned int TCM_SETITEM = TCM_FIRST + 6;
+constexpr unsigned int TCM_INSERTITEM = TCM_FIRST + 7;
+constexpr unsigned int TCM_DELETEITEM = TCM_FIRST + 8;
+constexpr unsigned int TCM_DELETEALLITEMS = TCM_FIRST + 9;
+constexpr unsigned int TCM_GETITEMRECT = TCM_FIRST + 10;
+constexpr unsigned int TCM_GETCURSEL = TCM_FIRST + 11;
+constexpr unsigned int TCM_SETCURSEL = TCM_FIRST + 12;
+constexpr unsigned int TCM_ADJUSTRECT = TCM_FIRST + 40;
+constexpr unsigned int TCM_GETCURFOCUS = TCM_FIRST + 47;
+constexpr unsigned int TCM_SETCURFOCUS = TCM_FIRST + 48;
+constexpr unsigned int TCIF_TEXT = 0x0001;
+constexpr unsigned int TCIF_IMAGE = 0x0002;
+constexpr unsigned int TCIF_PARAM = 0x0008;
+constexpr unsigned long TCS_FOCUSNEVER = 0x8000;
+
+// Progress bar messages and styles.
+constexpr unsigned int PBM_SETRANGE = WM_USER + 1;
+constexpr unsigned int PBM_SETPOS = WM_USER + 2;
+constexpr unsigned int PBM_DELTAPOS = WM_USER + 3;
+constexpr unsigned int PBM_SETSTEP = WM_USER + 4;
+constexpr unsigned int PBM_STEPIT = WM_USER + 5;
+constexpr unsigned int PBM_SETRANGE32 = WM_USER + 6;
+constexpr unsigned int PBM_GETRANGE = WM_USER + 7;
+constexpr unsigned int PBM_GETPOS = WM_USER + 8;
+constexpr unsigned long PBS_SMOOTH = 0x01;
+constexpr unsigned long PBS_VERTICAL = 0x04;
+
+// Image types of BM_SETIMAGE and STM_SETIMAGE.
+constexpr unsigned long IMAGE_BITMAP = 0;
+constexpr unsigned long IMAGE_ICON = 1;
 
 // Requests of WM_HSCROLL and WM_VSCROLL (scroll bars and trackbars).
 constexpr unsigned long SB_LINEUP = 0;
@@ -522,6 +680,10 @@ constexpr unsigned long SB_THUMBTRACK = 5;
 constexpr unsigned long SB_TOP = 6;
 constexpr unsigned long SB_BOTTOM = 7;
 constexpr unsigned long SB_ENDSCROLL = 8;
+// Scroll bar parts of the scroll bar messages.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
 
 // Cursors are not drawn: a class names its cursor by the id of the stock one.
 constexpr unsigned long IDC_ARROW = 32512;

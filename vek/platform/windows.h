@@ -110,6 +110,30 @@ struct notifyheader {
     int code = 0;
 };
 
+// The scroll information of SBM_SETSCROLLINFO and SBM_GETSCROLLINFO; `mask` (SIF_ of
+// winapi.h) says which fields count.
+struct scrollinfo {
+    unsigned int size = sizeof(scrollinfo);
+    unsigned int mask = 0;
+    int min = 0;
+    int max = 0;
+    unsigned int page = 0;
+    int pos = 0;
+    int trackpos = 0;
+};
+
+// A tab of TCM_INSERTITEM, TCM_GETITEM and TCM_SETITEM; `mask` (TCIF_ of winapi.h) says which
+// fields count. For TCM_GETITEM `text` is the buffer of `textmax` characters to fill.
+struct tabitem {
+    unsigned int mask = 0;
+    unsigned long state = 0;
+    unsigned long statemask = 0;
+    char* text = nullptr;
+    int textmax = 0;
+    int image = -1;
+    long param = 0;
+};
+
 // What beginpaint hands out: the device context, whether the background still needs erasing
 // (WM_ERASEBKGND returned 0), and the area to paint in client coordinates.
 struct paintinfo {
@@ -310,7 +334,7 @@ int releasedc(unsigned long window, unsigned long dc);
 devicesurface* surfaceof(unsigned long dc);
 // The picture of the window's top-level window, or null.
 vekutil::image const* getpicture(unsigned long window);
-// A system colour (COLOR_* of winapi.h) as 0x00BBGGRR.
+// A system colour (COLOR_* of winapi.h) as 0x00BBGGRR: the classic scheme of gdi::getsyscolor.
 unsigned long getsyscolor(int index);
 
 // Dialogs, made from the DIALOG and DIALOGEX templates of a module's resource script.
