@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "vek/gui/customcontrol.h"
 #include "vek/gui/draw.h"
+#include "vek/platform/customcontrol.h"
 #include "vek/platform/gdiapi.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
@@ -261,7 +261,7 @@ void dialog::initcontrols(unsigned long module) {
     platform::windowclass wc;
     wc.style = platform::CS_GLOBALCLASS | platform::CS_OWNDC | platform::CS_DBLCLKS |
                platform::CS_HREDRAW | platform::CS_VREDRAW;
-    wc.procedure = customcontrolproc;
+    wc.procedure = platform::customcontrolproc;
     wc.module = module;
     wc.cursor = platform::IDC_ARROW;
     wc.background = platform::COLOR_BTNFACE + 1;
@@ -632,6 +632,9 @@ bool dialog::map(unsigned int message, unsigned long wparam, long lparam, unsign
     case WM_HSCROLL:
     case WM_VSCROLL:
         id = getdlgctrlid(static_cast<unsigned long>(lparam));
+        // Each updater leaves a control alone that is not of its kind.
+        slider_update(id, loword(wparam), hiword(wparam));
+        scroll_update(id, loword(wparam), hiword(wparam));
         event = loword(wparam) == SB_THUMBPOSITION || loword(wparam) == SB_THUMBTRACK
                     ? event_track
                     : event_change;
@@ -669,17 +672,23 @@ long dialog::procedure(unsigned long window, unsigned int message, unsigned long
     long param = 0;
     bool custom = false;
     long result = 0;
-    if (!self->map(message, wparam, lparam, id, event, param, custom, result) ||
-        !self->data->created) {
+    if (!self->map(message, wparam, lparam, id, event, param, custom, result)) {
         return result;
     }
+    bool bound = false;
     if (custom && event != noevent) {
         unsigned long control = platform::getdlgitem(window, static_cast<int>(id));
-        auto const* bound = reinterpret_cast<customrecord const*>(
+        auto const* record = reinterpret_cast<platform::customrecord const*>(
             platform::getwindowlong(control, platform::GWLP_USERDATA));
-        if (bound != nullptr) {
-            handler = bound->handler;
+        if (record != nullptr) {
+            handler = record->handler;
+            bound = true;
         }
+    }
+    // A dialog is destroyed before its controls: the handler bound to a custom control still
+    // hears of its end, so that it can free what it keeps for the control.
+    if (!self->data->created && !(bound && event == event_ctrldestroy)) {
+        return result;
     }
     if (handler != nullptr && event != noevent) {
         result = handler->doevent(self, id, event, param) ? 1 : 0;

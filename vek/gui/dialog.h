@@ -103,6 +103,148 @@ class VEK_API dialog {
     // The window of the dialog's control with that id, 0 when there is none.
     unsigned long ctrl_gethandle(unsigned long id);
 
+    // Operations on the dialog's controls by control id. Each does nothing (and a getter gives
+    // 0, false or -1 as noted) when the dialog has no control of that id.
+    //
+    // A control's user-data slot has one meaning at a time: the marks of ctrl_sethilight and
+    // ctrl_settitlecolor, the number of user_set, a typing filter, the state of a slider or a
+    // scroll bar, the binding of a custom control. Using two of them on one control is not
+    // supported.
+
+    // A new drawing surface on the control's window, null when none; give it back with
+    // ctrl_releasedraw (null is ignored).
+    draw* ctrl_getdraw(unsigned long id);
+    void ctrl_releasedraw(unsigned long id, draw* surface);
+    // Marks the control to be drawn on the highlight brush, or on the title brush with white
+    // text in the title font, and redraws it now; false takes the mark off.
+    void ctrl_sethilight(unsigned long id, bool on);
+    void ctrl_settitlecolor(unsigned long id, bool on);
+    // The control's window rectangle in the dialog's client coordinates.
+    void ctrl_getposition(unsigned long id, vek::rectangle& r);
+    // Moves and sizes the control (coordinates truncated) without repainting.
+    void ctrl_setposition(unsigned long id, vek::rectangle& r);
+    // An id without a control takes the focus from every window.
+    void ctrl_setfocus(unsigned long id);
+    // The range forms act on every id from first to last inclusive.
+    void ctrl_setshow(unsigned long id, bool show);
+    void ctrl_setshow(unsigned long first, unsigned long last, bool show);
+    void ctrl_setenable(unsigned long id, bool enable);
+    void ctrl_setenable(unsigned long first, unsigned long last, bool enable);
+    // Invalidates and redraws now.
+    void ctrl_redraw(unsigned long id);
+    void ctrl_redraw(unsigned long first, unsigned long last);
+    void ctrl_settext(unsigned long id, vekutil::text const& value);
+    unsigned long ctrl_gettextlength(unsigned long id);
+    void ctrl_gettext(unsigned long id, vekutil::text& value);
+    // A number kept in the control's slot, truncated to a 32-bit integer; user_get gives 0 when
+    // there is no control.
+    void user_set(unsigned long id, float value);
+    float user_get(unsigned long id);
+
+    // Typing filter of an edit field: 1 letters, 2 letters and digits, 3 digits and '-',
+    // 4 everything, 5 letters made upper case. Backspace, tab and carriage return always pass;
+    // a rejected character beeps. A second field_init replaces the first filter; other types
+    // change nothing. Pasted text is not filtered.
+    void field_init(unsigned long id, unsigned short type);
+    // Each setter redraws the field at once.
+    void field_set(unsigned long id, vekutil::text const& value);
+    void field_set(unsigned long id, long value);
+    void field_set(unsigned long id, float value, unsigned long width, unsigned long precision,
+                   bool pad);
+    unsigned long field_getlength(unsigned long id);
+    void field_get(unsigned long id, vekutil::text& value);
+    // The leading number of the text (0 when it does not begin with one); the target is left
+    // alone when there is no field.
+    void field_get(unsigned long id, long& value);
+    void field_get(unsigned long id, float& value);
+
+    void check_set(unsigned long id, bool checked);
+    bool check_get(unsigned long id);
+    // Checks first + index and unchecks every other id from first to last; nothing when
+    // first + index lies beyond last.
+    void radio_set(unsigned long first, unsigned long last, unsigned long index);
+    // The index of the first checked button from first to last, 0 when none is checked.
+    unsigned long radio_get(unsigned long first, unsigned long last);
+
+    // A trackbar holding a float value from minimum to maximum in steps of `step`, shown with
+    // the step's decimals in the field `displayid` (0: none). `ticks` tick marks (0: none).
+    // A vertical trackbar has its maximum at the top. Starts at the minimum.
+    void slider_init(unsigned long id, float minimum, float maximum, float step,
+                     unsigned long ticks, unsigned long displayid);
+    // A value outside minimum ... maximum changes nothing.
+    void slider_set(unsigned long id, float value);
+    // Applies a trackbar request (TB_LINEUP ... TB_ENDTRACK) with the thumb position it
+    // carries; does nothing for a control that is not a slider.
+    void slider_update(unsigned long id, unsigned long request, unsigned long position);
+    // 0 for a control that is not a slider.
+    float slider_get(unsigned long id);
+
+    // A scroll bar over `range` positions of which `page` are visible at once; its position is
+    // the first visible one, from 0 to range - page. The bar is disabled when nothing can be
+    // scrolled.
+    void scroll_init(unsigned long id, unsigned long range, unsigned long page);
+    // Keeps the position.
+    void scroll_change(unsigned long id, unsigned long range, unsigned long page);
+    // Not clamped.
+    void scroll_set(unsigned long id, unsigned long position);
+    unsigned long scroll_get(unsigned long id);
+    // Applies a scroll request (SB_LINEUP ... SB_ENDSCROLL); ignored while range < page and for a
+    // control that is not a scroll bar set up with scroll_init.
+    void scroll_update(unsigned long id, unsigned long request, unsigned long position);
+
+    // Popups are combo boxes, lists list boxes. Items are added at the end, or in order with
+    // the sorted style. Setting by text selects the first item beginning with it, case
+    // ignored, searching from the second item and wrapping round to the first. The index
+    // getters give -1 (as unsigned) when nothing is selected; the text getters give false and
+    // "" then.
+    void popup_clear(unsigned long id);
+    void popup_add(unsigned long id, vekutil::text const& item);
+    unsigned long popup_getcount(unsigned long id);
+    void popup_set(unsigned long id, unsigned long index);
+    void popup_set(unsigned long id, vekutil::text const& prefix);
+    unsigned long popup_get(unsigned long id);
+    unsigned long popup_getlength(unsigned long id);
+    bool popup_get(unsigned long id, vekutil::text& item);
+    void list_clear(unsigned long id);
+    void list_add(unsigned long id, vekutil::text const& item);
+    unsigned long list_getcount(unsigned long id);
+    void list_set(unsigned long id, unsigned long index);
+    void list_set(unsigned long id, vekutil::text const& prefix);
+    unsigned long list_get(unsigned long id);
+    unsigned long list_getlength(unsigned long id);
+    bool list_get(unsigned long id, vekutil::text& item);
+    // Multiple-selection lists.
+    void list_setselect(unsigned long id, unsigned long index, bool selected);
+    void list_setselect(unsigned long id, vekutil::text const& prefix, bool selected);
+    unsigned long list_getselectcount(unsigned long id);
+    // The n-th selected item (from 0): its text and its index; -1 when there is none or the
+    // list is not a multiple-selection list.
+    long list_getselected(unsigned long id, unsigned long n, vekutil::text& item);
+
+    // Tab strips answer false when there is no control or the strip refuses.
+    bool tab_clear(unsigned long id);
+    bool tab_add(unsigned long id, vekutil::text const& title);
+    bool tab_set(unsigned long id, long index);
+    // -1 (as unsigned) when no tab is selected.
+    unsigned long tab_get(unsigned long id);
+    // Each bound taken as 16 bits.
+    void progress_init(unsigned long id, unsigned long minimum, unsigned long maximum);
+    void progress_set(unsigned long id, unsigned long position);
+
+    // Custom controls (class "VEKUSER") send their events to the handler bound with
+    // custom_init, or to the dialog's handler while unbound. Binding makes a record holding the
+    // handler (not owned) and a long value, 0 at first, and calls the handler with event_create
+    // at once; false for a null handler or no control. The record goes with the control's
+    // window, after event_ctrldestroy, which a bound handler is given even while the whole
+    // dialog is being destroyed: it frees what its value points to then, and so must outlive
+    // the control.
+    bool custom_init(unsigned long id, eventhandler* handler);
+    // False (0) when there is no control or it is not bound.
+    bool custom_setlong(unsigned long id, long value);
+    long custom_getlong(unsigned long id);
+    // Calls the bound handler with (this dialog, id, event, param).
+    bool custom_sendevent(unsigned long id, unsigned long event, long param);
+
   private:
     struct record;
     record* data;

@@ -5,7 +5,7 @@
 
 #include "tests/modules/toolkit/toolkit.h"
 #include "tests/testsupport/windowlog.h"
-#include "vek/gui/customcontrol.h"
+#include "vek/platform/customcontrol.h"
 #include "vek/gui/draw.h"
 #include "vek/platform/gdiapi.h"
 #include "vek/platform/input.h"
@@ -611,7 +611,7 @@ TEST_F(dialogtest, CustomControlsReportToTheirHandler) {
 
     // Bound through its record: the record's handler takes the events instead.
     recorder bound;
-    vekgui::customrecord record{&bound, 0};
+    customrecord record{&bound, 0};
     setwindowlong(custom, GWLP_USERDATA, reinterpret_cast<long>(&record));
     setfocus(custom);
     r.events.clear();

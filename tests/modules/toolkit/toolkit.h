@@ -20,3 +20,20 @@
 #define IDC_BUTTON 1009
 #define IDC_PANELFIELD 1010
 #define IDC_PLAIN 1011
+
+#define IDD_CONTROLS 500
+#define IDC_SLIDER 1020
+#define IDC_VSLIDER 1021
+#define IDC_DISPLAY 1022
+#define IDC_SCROLL 1023
+#define IDC_POPUP 1024
+#define IDC_LIST 1025
+#define IDC_MULTI 1026
+#define IDC_TABS 1027
+#define IDC_PROGRESS 1028
+#define IDC_FILTERED 1029
+#define IDC_BOUND 1030
+#define IDC_RADIO 1100
+#define IDC_RADIOLAST 1104
+// The vertical style of trackbars, which the resource script does not know by name.
+#define FIXTURE_VERTICAL 0x0002

@@ -1,10 +1,13 @@
-// The toolkit's custom control class "VEKUSER": its window procedure and the record that binds a
-// control to the handler of its events. Used inside the library only.
+// Platform layer: the window procedure of the dialog toolkit's custom control class "VEKUSER",
+// which turns a control's window messages into command notifications to its dialog, and the
+// record that binds a control to the handler of its events.
 #pragma once
 
 namespace vekgui {
-
 class eventhandler;
+}
+
+namespace vek::platform {
 
 // Notification codes that a custom control sends to its dialog as the high word of WM_COMMAND.
 constexpr unsigned long notify_funckey = 237;
@@ -23,7 +26,7 @@ constexpr unsigned long notify_ctrldestroy = 254;
 // Kept in the user-data slot of a bound control; freed by the control's window procedure when
 // its window is destroyed, after the control has reported it.
 struct customrecord {
-    eventhandler* handler = nullptr;
+    vekgui::eventhandler* handler = nullptr;
     long value = 0;
 };
 
@@ -34,4 +37,4 @@ long customcontrolproc(unsigned long window, unsigned int message, unsigned long
 // The function key code of a virtual key, 0 for a key without one.
 unsigned long functionkeycode(unsigned long key);
 
-} // namespace vekgui
+} // namespace vek::platform

@@ -1,21 +1,18 @@
 // The window procedure of the custom control class: messages become notifications to the dialog.
-#include "vek/gui/customcontrol.h"
+#include "vek/platform/customcontrol.h"
 
 #include "vek/gui/draw.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
 
-namespace vekgui {
-
-namespace platform = vek::platform;
+namespace vek::platform {
 
 namespace {
 
 void notify(unsigned long control, unsigned long code, long param) {
-    unsigned long parent = platform::getancestor(control, platform::GA_PARENT);
+    unsigned long parent = getancestor(control, GA_PARENT);
     if (parent != 0) {
-        platform::sendmessage(parent, platform::WM_COMMAND,
-                              platform::makelong(platform::getdlgctrlid(control), code), param);
+        sendmessage(parent, WM_COMMAND, makelong(getdlgctrlid(control), code), param);
     }
 }
 
@@ -24,25 +21,23 @@ long handleof(unsigned long window) {
 }
 
 void paint(unsigned long window) {
-    platform::paintinfo info;
-    unsigned long dc = platform::beginpaint(window, &info);
+    paintinfo info;
+    unsigned long dc = beginpaint(window, &info);
     if (dc != 0) {
-        draw surface(window, dc);
+        vekgui::draw surface(window, dc);
         notify(window, notify_draw, reinterpret_cast<long>(&surface));
     }
-    platform::endpaint(window, &info);
+    endpaint(window, &info);
 }
 
 void freerecord(unsigned long window) {
-    auto* record = reinterpret_cast<customrecord*>(
-        platform::setwindowlong(window, platform::GWLP_USERDATA, 0));
+    auto* record = reinterpret_cast<customrecord*>(setwindowlong(window, GWLP_USERDATA, 0));
     delete record;
 }
 
 } // namespace
 
 unsigned long functionkeycode(unsigned long key) {
-    using namespace vek::platform;
     switch (key) {
     case VK_UP:
         return 1;
@@ -79,7 +74,6 @@ unsigned long functionkeycode(unsigned long key) {
 
 long customcontrolproc(unsigned long window, unsigned int message, unsigned long wparam,
                        long lparam) {
-    using namespace vek::platform;
     switch (message) {
     case WM_CREATE:
         setwindowlong(window, GWLP_USERDATA, 0);
@@ -103,6 +97,12 @@ long customcontrolproc(unsigned long window, unsigned int message, unsigned long
             releasecapture();
         }
         notify(window, notify_leftup, handleof(window));
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the capture from a press in progress: as good as cancelled.
+        if (lparam != 0 && static_cast<unsigned long>(lparam) != window) {
+            notify(window, notify_leftup, handleof(window));
+        }
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -138,4 +138,4 @@ long customcontrolproc(unsigned long window, unsigned int message, unsigned long
     }
 }
 
-} // namespace vekgui
+} // namespace vek::platform
