@@ -5,6 +5,7 @@
 #include "vek/gui/dialog.h"
 #include "vek/gui/draw.h"
 #include "vek/gui/eventhandler.h"
+#include "vek/gui/stddialog.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/host.h"
 #include "vek/render/plugin.h"
