@@ -390,26 +390,4 @@ bool initcommoncontrols(unsigned long classes);
 // clock and the classes registered for modules: the window system as at start-up.
 void resetwindows();
 
-// What SBM_SETSCROLLINFO and SBM_GETSCROLLINFO carry; `mask` holds the SIF_ flags of winapi.h.
-struct scrollinfo {
-    unsigned int size = sizeof(scrollinfo);
-    unsigned int mask = 0;
-    int minimum = 0;
-    int maximum = 0;
-    unsigned int page = 0;
-    int position = 0;
-    int trackposition = 0;
-};
-
-// A tab of TCM_INSERTITEM; with TCIF_TEXT in `mask` its title is `text`.
-struct tabitem {
-    unsigned int mask = 0;
-    unsigned long state = 0;
-    unsigned long statemask = 0;
-    char* text = nullptr;
-    int textmax = 0;
-    int image = -1;
-    long param = 0;
-};
-
 } // namespace vek::platform
