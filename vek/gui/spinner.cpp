@@ -242,6 +242,9 @@ bool spinner::create(dialog* dlg, unsigned long id) {
         return false;
     }
     data->surface = surface;
+    // A dial bound while it has the focus hears of no focus change: it starts focused, or its
+    // drags would never follow the mouse.
+    data->focused = vek::platform::getfocus() == dlg->ctrl_gethandle(id);
     data->bottom = surface->getheight() - 3;
     data->right = surface->getwidth() - 3;
     data->centrex = data->left + (data->right - data->left) / 2;
