@@ -22,7 +22,9 @@ class VEK_API stddialog {
     // `filter` is the platform's filter list: pairs of a description and a pattern ("*.tga";
     // several patterns separated by ";"), each part ended by a NUL byte, the list by a second
     // NUL byte. The first pair is selected. `defext` is added to a typed name without an
-    // extension. `path` gives the starting folder and name; on a cancel it is unchanged.
+    // extension. The dialog starts in the system form of filesys::getpath(path) (for a folder
+    // path such as "X:sub:" that is the folder above, "X:"; with no folder part, the working
+    // folder) with filesys::getfilename(path) as the name. On a cancel `path` is unchanged.
 
     // One existing file; `path` becomes its full name.
     static bool openfile(unsigned long owner, vekutil::text const& title,

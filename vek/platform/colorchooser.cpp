@@ -2,6 +2,7 @@
 #include "vek/platform/commondialogs.h"
 
 #include "vek/platform/dialogbuilder.h"
+#include "vek/platform/gdiapi.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr long redid = 706;
 constexpr long greenid = 707;
 constexpr long blueid = 708;
+constexpr long swatchid = 709;
 constexpr long addid = 712;
 constexpr long firstcustomid = 720;
 constexpr int customcount = 16;
@@ -40,12 +42,54 @@ dialogtemplate choosertemplate() {
         addcontrol(made, "EDIT", "", fieldids[k], 50, 52 + k * 16, 30, 12,
                    ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP);
     }
+    addcontrol(made, "STATIC", "", swatchid, 100, 52, 60, 44, SS_LEFT | WS_BORDER);
     addcontrol(made, "BUTTON", "&Add to Custom Colors", addid, 8, 104, 120, 14,
                BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
     addcontrol(made, "BUTTON", "OK", IDOK, 8, 128, 50, 14,
                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
     addcontrol(made, "BUTTON", "Cancel", IDCANCEL, 62, 128, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return made;
+}
+
+// Custom colour buttons and the swatch of the current colour paint their colour (kept in
+// GWLP_USERDATA) over what their class paints.
+windowproc buttonproc = nullptr;
+windowproc staticproc = nullptr;
+
+void paintswatch(unsigned long window) {
+    windowrect client;
+    getclientrect(window, &client);
+    gdi::handle const dc = getdc(window);
+    gdi::handle const brush =
+        gdi::createsolidbrush(static_cast<unsigned long>(getwindowlong(window, GWLP_USERDATA)));
+    gdi::fillrect(dc, {client.left + 3, client.top + 3, client.right - 3, client.bottom - 3},
+                  brush);
+    gdi::deleteobject(brush);
+    releasedc(window, dc);
+}
+
+long swatchproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+    unsigned long const id = getdlgctrlid(window);
+    windowproc const original = id == swatchid ? staticproc : buttonproc;
+    long const result = callwindowproc(original, window, message, wparam, lparam);
+    if (message == WM_PAINT) {
+        paintswatch(window);
+    }
+    return result;
+}
+
+void makeswatch(unsigned long window, unsigned long rgb) {
+    long const original = setwindowlong(window, GWLP_WNDPROC, reinterpret_cast<long>(swatchproc));
+    windowproc& kept = getdlgctrlid(window) == swatchid ? staticproc : buttonproc;
+    if (original != reinterpret_cast<long>(swatchproc)) {
+        kept = reinterpret_cast<windowproc>(original);
+    }
+    setwindowlong(window, GWLP_USERDATA, static_cast<long>(rgb));
+}
+
+void setswatch(unsigned long window, unsigned long rgb) {
+    setwindowlong(window, GWLP_USERDATA, static_cast<long>(rgb));
+    invalidaterect(window, nullptr, true);
 }
 
 chooserstate* stateof(unsigned long dialog) {
@@ -78,11 +122,23 @@ long chooserproc(unsigned long dialog, unsigned int message, unsigned long wpara
     if (message == WM_INITDIALOG) {
         setwindowlong(dialog, DWLP_USER, lparam);
         chooserstate* state = stateof(dialog);
+        for (int k = 0; k < customcount; ++k) {
+            makeswatch(getdlgitem(dialog, static_cast<int>(firstcustomid + k)),
+                       state->custom[static_cast<std::size_t>(k)]);
+        }
+        makeswatch(getdlgitem(dialog, swatchid), 0);
         showcolor(dialog, (state->info->flags & CC_RGBINIT) != 0 ? state->info->result : 0);
         return 1;
     }
     chooserstate* state = stateof(dialog);
-    if (state == nullptr || message != WM_COMMAND || hiword(wparam) != BN_CLICKED) {
+    if (state == nullptr || message != WM_COMMAND) {
+        return 0;
+    }
+    if (hiword(wparam) == EN_CHANGE) {
+        setswatch(getdlgitem(dialog, swatchid), currentcolor(dialog));
+        return 1;
+    }
+    if (hiword(wparam) != BN_CLICKED) {
         return 0;
     }
     long const id = static_cast<long>(loword(wparam));
@@ -91,6 +147,8 @@ long chooserproc(unsigned long dialog, unsigned int message, unsigned long wpara
         showcolor(dialog, state->custom[static_cast<std::size_t>(state->nextcustom)]);
     } else if (id == addid) {
         state->custom[static_cast<std::size_t>(state->nextcustom)] = currentcolor(dialog);
+        setswatch(getdlgitem(dialog, static_cast<int>(firstcustomid + state->nextcustom)),
+                  currentcolor(dialog));
         state->nextcustom = (state->nextcustom + 1) % customcount;
     } else if (id == IDOK) {
         state->info->result = currentcolor(dialog);

@@ -1,4 +1,5 @@
-// The open and save dialogs: a folder's list, a name field, the checks of the flags.
+// The open and save dialogs: a folder's list (its folders first), a name field, the checks of the
+// flags.
 #include "vek/platform/commondialogs.h"
 
 #include "vek/platform/dialogbuilder.h"
@@ -210,13 +211,17 @@ void filllist(unsigned long dialog, filedialogstate& state) {
                                                     return matches(p.c_str(), entry.name.c_str());
                                                 });
         if (shown) {
-            std::string const line = entry.folder ? entry.name + "\\" : entry.name;
-            sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<long>(line.c_str()));
             state.entries.push_back(entry);
         }
     }
     if (search != nullptr) {
         searchclose(search);
+    }
+    std::stable_partition(state.entries.begin(), state.entries.end(),
+                          [](direntry const& e) { return e.folder; });
+    for (direntry const& e : state.entries) {
+        std::string const line = e.folder ? e.name + "\\" : e.name;
+        sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<long>(line.c_str()));
     }
     setwindowtext(getdlgitem(dialog, folderid), state.folder.c_str());
 }
