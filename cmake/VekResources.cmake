@@ -4,7 +4,9 @@
 # constants) in a module, shared library or program, where the library's platform layer finds
 # it at run time. The script becomes a byte array behind two symbols with C linkage that the
 # target exports: `vek_resource_script` (the bytes, followed by a NUL that is not counted) and
-# `vek_resource_script_size` (an unsigned long). A program gets ENABLE_EXPORTS for this. The
+# `vek_resource_script_size` (an unsigned long). The TGA pictures that the script's ICON and
+# BITMAP statements name, relative to the script's folder, follow behind `vek_resource_files`
+# and `vek_resource_files_size` in the same way (see the table's layout below). A program gets ENABLE_EXPORTS for this. The
 # symbols have protected visibility: every module defines the same names, and each module's
 # own references must stay with its own copy.
 #
@@ -62,6 +64,52 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
   get_filename_component(script_folder "${VEK_RESOURCES_SCRIPT}" DIRECTORY)
   _vek_resources_inline("${script}" "${script_folder}" script)
 
+  # The pictures of `id ICON "file"` and `id BITMAP "file"` statements, found beside the script,
+  # go into a second table: per file a 4-byte little-endian name length, the name as written,
+  # a 4-byte length and the file's bytes.
+  function(_vek_resources_le32 value result)
+    set(out "")
+    foreach(shift 0 8 16 24)
+      math(EXPR byte "(${value} >> ${shift}) & 255" OUTPUT_FORMAT HEXADECIMAL)
+      string(SUBSTRING "${byte}" 2 -1 byte)
+      string(LENGTH "${byte}" digits)
+      if(digits EQUAL 1)
+        set(byte "0${byte}")
+      endif()
+      string(APPEND out "${byte}")
+    endforeach()
+    set(${result} "${out}" PARENT_SCOPE)
+  endfunction()
+  set(images_hex "")
+  string(REGEX MATCHALL "\n[ \t]*[A-Za-z0-9_]+[ \t]+(ICON|BITMAP)[ \t]+[^\n\"]*\"[^\"\n]+\""
+         statements "\n${script}")
+  set(embedded "")
+  foreach(statement IN LISTS statements)
+    string(REGEX REPLACE ".*\"([^\"]+)\"$" "\\1" name "${statement}")
+    if(name IN_LIST embedded)
+      continue()
+    endif()
+    list(APPEND embedded "${name}")
+    set(picture "${script_folder}/${name}")
+    if(NOT EXISTS "${picture}" OR IS_DIRECTORY "${picture}")
+      message(WARNING "${VEK_RESOURCES_SCRIPT}: cannot find the picture \"${name}\"")
+      continue()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY _VEK_RESOURCES_DEPENDS "${picture}")
+    file(SIZE "${picture}" picture_size)
+    file(READ "${picture}" picture_hex HEX)
+    string(HEX "${name}" name_hex)
+    string(LENGTH "${name}" name_size)
+    _vek_resources_le32(${name_size} name_length)
+    _vek_resources_le32(${picture_size} picture_length)
+    string(APPEND images_hex "${name_length}${name_hex}${picture_length}${picture_hex}")
+  endforeach()
+  string(LENGTH "${images_hex}" images_size)
+  math(EXPR images_size "${images_size} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," images "${images_hex}")
+  string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
+  string(REGEX REPLACE "(${row})" "\\1\n" images "${images}")
+
   string(HEX "${script}" hex)
   string(LENGTH "${script}" size)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -76,6 +124,13 @@ __attribute__((visibility(\"protected\"))) extern unsigned long const vek_resour
 unsigned char const vek_resource_script[] = {
 ${bytes}0x00};
 unsigned long const vek_resource_script_size = ${size}UL;
+extern \"C\" {
+__attribute__((visibility(\"protected\"))) extern unsigned char const vek_resource_files[];
+__attribute__((visibility(\"protected\"))) extern unsigned long const vek_resource_files_size;
+}
+unsigned char const vek_resource_files[] = {
+${images}0x00};
+unsigned long const vek_resource_files_size = ${images_size}UL;
 ")
   file(COPY_FILE "${VEK_RESOURCES_OUTPUT}.new" "${VEK_RESOURCES_OUTPUT}" ONLY_IF_DIFFERENT)
   file(REMOVE "${VEK_RESOURCES_OUTPUT}.new")
