@@ -1,11 +1,12 @@
-# vek_add_resources(<target> <script.rc> [INCLUDE_DIRECTORIES <dir>...])
+# vek_add_resources(<target> <script.rc> [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <file>...])
 #
 # Embeds a resource script (the .rc text form: string tables, dialog templates, #define
 # constants) in a module, shared library or program, where the library's platform layer finds
 # it at run time. The script becomes a byte array behind two symbols with C linkage that the
 # target exports: `vek_resource_script` (the bytes, followed by a NUL that is not counted) and
 # `vek_resource_script_size` (an unsigned long). The TGA pictures that the script's ICON and
-# BITMAP statements name, relative to the script's folder, follow behind `vek_resource_files`
+# BITMAP statements name, searched like local headers (beside the script, then in the
+# INCLUDE_DIRECTORIES), follow behind `vek_resource_files`
 # and `vek_resource_files_size` in the same way (see the table's layout below). A program gets ENABLE_EXPORTS for this. The
 # symbols have protected visibility: every module defines the same names, and each module's
 # own references must stay with its own copy.
@@ -16,7 +17,8 @@
 # module's code shares with its script come along. Each header is put in once, where it is
 # first included, as if it had #pragma once. #include <name> lines are left to the
 # parser, which passes over them, as it does over a quoted header that cannot be found (the
-# build warns about that one). Each target takes one script.
+# build warns about that one). DEPENDS names files that the build makes (pictures, headers)
+# and the embedding waits for. Each target takes one script.
 #
 # Run as a script (cmake -P) this file does the embedding step itself.
 
@@ -64,8 +66,8 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
   get_filename_component(script_folder "${VEK_RESOURCES_SCRIPT}" DIRECTORY)
   _vek_resources_inline("${script}" "${script_folder}" script)
 
-  # The pictures of `id ICON "file"` and `id BITMAP "file"` statements, found beside the script,
-  # go into a second table: per file a 4-byte little-endian name length, the name as written,
+  # The pictures of `id ICON "file"` and `id BITMAP "file"` statements, found beside the script
+  # or in the include directories, go into a second table: per file a 4-byte little-endian name length, the name as written,
   # a 4-byte length and the file's bytes.
   function(_vek_resources_le32 value result)
     set(out "")
@@ -90,8 +92,14 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
       continue()
     endif()
     list(APPEND embedded "${name}")
-    set(picture "${script_folder}/${name}")
-    if(NOT EXISTS "${picture}" OR IS_DIRECTORY "${picture}")
+    set(picture "")
+    foreach(dir IN ITEMS "${script_folder}" ${VEK_RESOURCES_INCLUDE_DIRECTORIES})
+      if(EXISTS "${dir}/${name}" AND NOT IS_DIRECTORY "${dir}/${name}")
+        set(picture "${dir}/${name}")
+        break()
+      endif()
+    endforeach()
+    if(picture STREQUAL "")
       message(WARNING "${VEK_RESOURCES_SCRIPT}: cannot find the picture \"${name}\"")
       continue()
     endif()
@@ -149,7 +157,7 @@ include_guard(GLOBAL)
 set_property(GLOBAL PROPERTY _VEK_RESOURCES_FILE "${CMAKE_CURRENT_LIST_FILE}")
 
 function(vek_add_resources target script)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "INCLUDE_DIRECTORIES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "INCLUDE_DIRECTORIES;DEPENDS")
   if(NOT TARGET ${target})
     message(FATAL_ERROR "vek_add_resources: no target ${target}")
   endif()
@@ -181,7 +189,7 @@ function(vek_add_resources target script)
             "-DVEK_RESOURCES_INCLUDE_DIRECTORIES=${include_dirs_arg}"
             -P "${embedder}"
     MAIN_DEPENDENCY "${script}"
-    DEPENDS "${embedder}"
+    DEPENDS "${embedder}" ${arg_DEPENDS}
     DEPFILE "${output}.d"
     COMMENT "Embedding the resource script ${script}"
     VERBATIM)
