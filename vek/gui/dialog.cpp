@@ -256,7 +256,8 @@ void dialog::button_setimage(unsigned long id, unsigned long resourceid, unsigne
     if (image == 0) {
         return;
     }
-    long before = platform::sendmessage(button, platform::BM_SETIMAGE, kind, static_cast<long>(image));
+    long before =
+        platform::sendmessage(button, platform::BM_SETIMAGE, kind, static_cast<long>(image));
     if (before != 0) {
         gdi::deleteobject(static_cast<gdi::handle>(before));
     }

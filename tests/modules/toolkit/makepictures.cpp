@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     }
     std::string const folder = argv[1];
     // 3 x 2, stored from the bottom row up: a red top row over a blue bottom row.
-    bytes const flag = tga(2, 3, 2, 24, false,
-                           {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255});
+    bytes const flag =
+        tga(2, 3, 2, 24, false, {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255});
     // 2 x 2 BGRA from the top: green on the left, grey on the right.
     bytes const square =
         tga(2, 2, 2, 32, true,

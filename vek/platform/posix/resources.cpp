@@ -1,5 +1,5 @@
-// String and dialog resources on POSIX systems: the resource script that the build embedded in a module,
-// found through its exported symbols and parsed once per module.
+// String and dialog resources on POSIX systems: the resource script that the build embedded in a
+// module, found through its exported symbols and parsed once per module.
 #include "vek/platform/resources.h"
 
 #include "vek/platform/gdiapi.h"
@@ -103,8 +103,8 @@ std::string_view embeddedfile(unsigned long module, std::string const& name) {
 // The colour of pixel (x, y), counted from the top left, of a grey, BGR or BGRA picture.
 gdi::colorref colourat(vekutil::image const& picture, std::uint32_t x, std::uint32_t y) {
     std::uint32_t const row = picture.roworder == 2 ? y : picture.height - 1 - y;
-    unsigned char const* p = picture.buffer + std::size_t(row) * picture.rowbytes +
-                             std::size_t(x) * picture.pixelbytes;
+    unsigned char const* p =
+        picture.buffer + std::size_t(row) * picture.rowbytes + std::size_t(x) * picture.pixelbytes;
     return picture.pixelbytes == 1 ? gdi::rgb(p[0], p[0], p[0]) : gdi::rgb(p[2], p[1], p[0]);
 }
 
@@ -144,9 +144,8 @@ unsigned long loadimage(unsigned long module, unsigned long id, unsigned long ki
         }
         std::string_view const bytes = embeddedfile(module, *file);
         vekutil::image picture;
-        if (bytes.empty() ||
-            !vekutil::readtga(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(),
-                              &picture)) {
+        if (bytes.empty() || !vekutil::readtga(reinterpret_cast<unsigned char const*>(bytes.data()),
+                                               bytes.size(), &picture)) {
             return 0;
         }
         return bitmapof(picture);
