@@ -1,10 +1,13 @@
-# vek_add_resources(<target> <script.rc> [INCLUDE_DIRECTORIES <dir>...])
+# vek_add_resources(<target> <script.rc> [INCLUDE_DIRECTORIES <dir>...] [DEPENDS <file>...])
 #
 # Embeds a resource script (the .rc text form: string tables, dialog templates, #define
 # constants) in a module, shared library or program, where the library's platform layer finds
 # it at run time. The script becomes a byte array behind two symbols with C linkage that the
 # target exports: `vek_resource_script` (the bytes, followed by a NUL that is not counted) and
-# `vek_resource_script_size` (an unsigned long). A program gets ENABLE_EXPORTS for this. The
+# `vek_resource_script_size` (an unsigned long). The TGA pictures that the script's ICON and
+# BITMAP statements name, searched like local headers (beside the script, then in the
+# INCLUDE_DIRECTORIES), follow behind `vek_resource_files`
+# and `vek_resource_files_size` in the same way (see the table's layout below). A program gets ENABLE_EXPORTS for this. The
 # symbols have protected visibility: every module defines the same names, and each module's
 # own references must stay with its own copy.
 #
@@ -14,7 +17,8 @@
 # module's code shares with its script come along. Each header is put in once, where it is
 # first included, as if it had #pragma once. #include <name> lines are left to the
 # parser, which passes over them, as it does over a quoted header that cannot be found (the
-# build warns about that one). Each target takes one script.
+# build warns about that one). DEPENDS names files that the build makes (pictures, headers)
+# and the embedding waits for. Each target takes one script.
 #
 # Run as a script (cmake -P) this file does the embedding step itself.
 
@@ -62,6 +66,58 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
   get_filename_component(script_folder "${VEK_RESOURCES_SCRIPT}" DIRECTORY)
   _vek_resources_inline("${script}" "${script_folder}" script)
 
+  # The pictures of `id ICON "file"` and `id BITMAP "file"` statements, found beside the script
+  # or in the include directories, go into a second table: per file a 4-byte little-endian name length, the name as written,
+  # a 4-byte length and the file's bytes.
+  function(_vek_resources_le32 value result)
+    set(out "")
+    foreach(shift 0 8 16 24)
+      math(EXPR byte "(${value} >> ${shift}) & 255" OUTPUT_FORMAT HEXADECIMAL)
+      string(SUBSTRING "${byte}" 2 -1 byte)
+      string(LENGTH "${byte}" digits)
+      if(digits EQUAL 1)
+        set(byte "0${byte}")
+      endif()
+      string(APPEND out "${byte}")
+    endforeach()
+    set(${result} "${out}" PARENT_SCOPE)
+  endfunction()
+  set(images_hex "")
+  string(REGEX MATCHALL "\n[ \t]*[A-Za-z0-9_]+[ \t]+(ICON|BITMAP)[ \t]+[^\n\"]*\"[^\"\n]+\""
+         statements "\n${script}")
+  set(embedded "")
+  foreach(statement IN LISTS statements)
+    string(REGEX REPLACE ".*\"([^\"]+)\"$" "\\1" name "${statement}")
+    if(name IN_LIST embedded)
+      continue()
+    endif()
+    list(APPEND embedded "${name}")
+    set(picture "")
+    foreach(dir IN ITEMS "${script_folder}" ${VEK_RESOURCES_INCLUDE_DIRECTORIES})
+      if(EXISTS "${dir}/${name}" AND NOT IS_DIRECTORY "${dir}/${name}")
+        set(picture "${dir}/${name}")
+        break()
+      endif()
+    endforeach()
+    if(picture STREQUAL "")
+      message(WARNING "${VEK_RESOURCES_SCRIPT}: cannot find the picture \"${name}\"")
+      continue()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY _VEK_RESOURCES_DEPENDS "${picture}")
+    file(SIZE "${picture}" picture_size)
+    file(READ "${picture}" picture_hex HEX)
+    string(HEX "${name}" name_hex)
+    string(LENGTH "${name}" name_size)
+    _vek_resources_le32(${name_size} name_length)
+    _vek_resources_le32(${picture_size} picture_length)
+    string(APPEND images_hex "${name_length}${name_hex}${picture_length}${picture_hex}")
+  endforeach()
+  string(LENGTH "${images_hex}" images_size)
+  math(EXPR images_size "${images_size} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," images "${images_hex}")
+  string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
+  string(REGEX REPLACE "(${row})" "\\1\n" images "${images}")
+
   string(HEX "${script}" hex)
   string(LENGTH "${script}" size)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -76,6 +132,13 @@ __attribute__((visibility(\"protected\"))) extern unsigned long const vek_resour
 unsigned char const vek_resource_script[] = {
 ${bytes}0x00};
 unsigned long const vek_resource_script_size = ${size}UL;
+extern \"C\" {
+__attribute__((visibility(\"protected\"))) extern unsigned char const vek_resource_files[];
+__attribute__((visibility(\"protected\"))) extern unsigned long const vek_resource_files_size;
+}
+unsigned char const vek_resource_files[] = {
+${images}0x00};
+unsigned long const vek_resource_files_size = ${images_size}UL;
 ")
   file(COPY_FILE "${VEK_RESOURCES_OUTPUT}.new" "${VEK_RESOURCES_OUTPUT}" ONLY_IF_DIFFERENT)
   file(REMOVE "${VEK_RESOURCES_OUTPUT}.new")
@@ -94,7 +157,7 @@ include_guard(GLOBAL)
 set_property(GLOBAL PROPERTY _VEK_RESOURCES_FILE "${CMAKE_CURRENT_LIST_FILE}")
 
 function(vek_add_resources target script)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "INCLUDE_DIRECTORIES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "INCLUDE_DIRECTORIES;DEPENDS")
   if(NOT TARGET ${target})
     message(FATAL_ERROR "vek_add_resources: no target ${target}")
   endif()
@@ -126,7 +189,7 @@ function(vek_add_resources target script)
             "-DVEK_RESOURCES_INCLUDE_DIRECTORIES=${include_dirs_arg}"
             -P "${embedder}"
     MAIN_DEPENDENCY "${script}"
-    DEPENDS "${embedder}"
+    DEPENDS "${embedder}" ${arg_DEPENDS}
     DEPFILE "${output}.d"
     COMMENT "Embedding the resource script ${script}"
     VERBATIM)

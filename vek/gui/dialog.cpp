@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "vek/gui/draw.h"
 #include "vek/platform/customcontrol.h"
 #include "vek/platform/gdiapi.h"
+#include "vek/platform/resources.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
 
@@ -37,6 +39,15 @@ struct dialog::record {
 };
 
 namespace {
+
+// The selected item of a list box or a combo box, each asked in its own class's terms.
+long currentselection(unsigned long control) {
+    char name[16] = "";
+    platform::getclassname(control, name, sizeof name);
+    unsigned int const ask =
+        std::strcmp(name, "LISTBOX") == 0 ? platform::LB_GETCURSEL : platform::CB_GETCURSEL;
+    return platform::sendmessage(control, ask, 0, 0);
+}
 
 constexpr char const customclass[] = "VEKUSER";
 constexpr unsigned long noevent = 0;
@@ -226,6 +237,30 @@ void dialog::destroy() {
         platform::destroywindow(data->window);
     }
     data->window = 0;
+}
+
+void dialog::button_seticon(unsigned long id, unsigned long iconid) {
+    button_setimage(id, iconid, platform::IMAGE_ICON);
+}
+
+void dialog::button_setbitmap(unsigned long id, unsigned long bitmapid) {
+    button_setimage(id, bitmapid, platform::IMAGE_BITMAP);
+}
+
+void dialog::button_setimage(unsigned long id, unsigned long resourceid, unsigned long kind) {
+    unsigned long button = ctrl_gethandle(id);
+    if (button == 0 || resourceid > 0xFFFF) {
+        return;
+    }
+    unsigned long image = platform::loadimage(data->module, resourceid, kind);
+    if (image == 0) {
+        return;
+    }
+    long before =
+        platform::sendmessage(button, platform::BM_SETIMAGE, kind, static_cast<long>(image));
+    if (before != 0) {
+        gdi::deleteobject(static_cast<gdi::handle>(before));
+    }
 }
 
 void dialog::setcreated(bool created) {
@@ -498,9 +533,9 @@ bool dialog::mapcommand(unsigned long wparam, long lparam, unsigned long& id, un
         event = event_change;
         param = sendmessage(sender, BM_GETCHECK, 0, 0) == static_cast<long>(BST_CHECKED) ? 1 : 0;
         break;
-    case CBN_SELCHANGE:
+    case CBN_SELCHANGE: // LBN_SELCHANGE too: both are 1
         event = event_change;
-        param = sendmessage(sender, CB_GETCURSEL, 0, 0);
+        param = currentselection(sender);
         break;
     case CBN_DBLCLK:
         event = event_change;

@@ -158,6 +158,12 @@ class VEK_API dialog {
     void field_get(unsigned long id, long& value);
     void field_get(unsigned long id, float& value);
 
+    // Loads the icon (bitmap) resource iconid (bitmapid), a 16-bit id, from the dialog's module
+    // and shows it on button `id`; nothing when it does not load. The image the toolkit set
+    // before on that button is deleted; the last one stays with the button.
+    void button_seticon(unsigned long id, unsigned long iconid);
+    void button_setbitmap(unsigned long id, unsigned long bitmapid);
+
     void check_set(unsigned long id, bool checked);
     bool check_get(unsigned long id);
     // Checks first + index and unchecks every other id from first to last; nothing when
@@ -247,6 +253,7 @@ class VEK_API dialog {
 
   private:
     struct record;
+    void button_setimage(unsigned long id, unsigned long resourceid, unsigned long kind);
     record* data;
 
     static long procedure(unsigned long window, unsigned int message, unsigned long wparam,

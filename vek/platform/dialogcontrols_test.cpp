@@ -709,6 +709,95 @@ TEST_F(controlstest, ListsKeepTheirOrderAndSelections) {
     EXPECT_EQ(d.list_getselected(4242, 0, item), -1);
 }
 
+TEST_F(controlstest, AListClickReportsTheListsOwnSelection) {
+    for (char const* name : {"pear", "Apple", "fig"}) {
+        d.list_add(IDC_LIST, name);
+    }
+    unsigned long const list = control(IDC_LIST);
+    windowrect listrect;
+    getwindowrect(list, &listrect);
+    events.events.clear();
+    for (long index : {1L, 2L, 0L}) {
+        windowrect item;
+        ASSERT_NE(sendmessage(list, LB_GETITEMRECT, static_cast<unsigned long>(index),
+                              reinterpret_cast<long>(&item)),
+                  LB_ERR);
+        click(at(IDC_LIST, item.left + 3, item.top + 2));
+    }
+    EXPECT_EQ(events.of({vekgui::event_change}),
+              (std::vector<event>{{IDC_LIST, vekgui::event_change, 1},
+                                  {IDC_LIST, vekgui::event_change, 2},
+                                  {IDC_LIST, vekgui::event_change, 0}}));
+    EXPECT_EQ(d.list_get(IDC_LIST), 0u);
+}
+
+TEST_F(controlstest, ButtonsShowIconsAndBitmapsOfTheDialogsModule) {
+    unsigned long const button = control(IDC_IMAGE);
+    auto imageof = [&] {
+        return static_cast<unsigned long>(sendmessage(button, BM_GETIMAGE, IMAGE_ICON, 0));
+    };
+    // The image is centred in the button: top-left corner of a width x height picture.
+    auto corner = [&](long width, long height) {
+        windowrect dialogrect;
+        windowrect rect;
+        getwindowrect(d.gethandle(), &dialogrect);
+        getwindowrect(button, &rect);
+        return windowpoint{rect.left - dialogrect.left + (rect.right - rect.left - width) / 2,
+                           rect.top - dialogrect.top + (rect.bottom - rect.top - height) / 2};
+    };
+    auto pixel = [&](windowpoint p, long dx, long dy) {
+        unsigned char const* bytes = getpicture(d.gethandle())
+                                         ->pixaddress(static_cast<unsigned long>(p.x + dx),
+                                                      static_cast<unsigned long>(p.y + dy));
+        return gdi::rgb(bytes[2], bytes[1], bytes[0]);
+    };
+    gdi::colorref const face = gdi::getsyscolor(gdi::COLOR_BTNFACE);
+
+    d.button_seticon(IDC_IMAGE, IDI_FLAG);
+    unsigned long const flag = imageof();
+    ASSERT_NE(flag, 0u);
+    pump();
+    windowpoint p = corner(3, 2);
+    EXPECT_EQ(pixel(p, 0, 0), gdi::rgb(255, 0, 0));
+    EXPECT_EQ(pixel(p, 2, 0), gdi::rgb(255, 0, 0));
+    EXPECT_EQ(pixel(p, 0, 1), gdi::rgb(0, 0, 255));
+    EXPECT_EQ(pixel(p, 2, 1), gdi::rgb(0, 0, 255));
+    EXPECT_EQ(pixel(p, -1, 0), face);
+    EXPECT_EQ(pixel(p, 3, 1), face);
+
+    d.button_setbitmap(IDC_IMAGE, IDB_SQUARE);
+    unsigned long const square = imageof();
+    ASSERT_NE(square, 0u);
+    EXPECT_NE(square, flag);
+    EXPECT_FALSE(gdi::deleteobject(flag)) << "the replaced image was released already";
+    pump();
+    p = corner(2, 2);
+    EXPECT_EQ(pixel(p, 0, 0), gdi::rgb(0, 255, 0));
+    EXPECT_EQ(pixel(p, 1, 1), gdi::rgb(128, 128, 128));
+
+    struct failcase {
+        char const* name;
+        bool icon;
+        unsigned long resourceid;
+    };
+    for (failcase c : {failcase{"an icon under a bitmap's id", true, IDB_SQUARE},
+                       failcase{"a picture that cannot be read", true, IDI_CUT},
+                       failcase{"no such resource", false, IDI_UNNAMED},
+                       failcase{"an id beyond 16 bits", false, 0x10000 + IDB_FLAG}}) {
+        if (c.icon) {
+            d.button_seticon(IDC_IMAGE, c.resourceid);
+        } else {
+            d.button_setbitmap(IDC_IMAGE, c.resourceid);
+        }
+        EXPECT_EQ(imageof(), square) << c.name;
+    }
+    d.button_seticon(4242, IDI_FLAG);
+    EXPECT_EQ(imageof(), square) << "an id without a control";
+
+    sendmessage(button, BM_SETIMAGE, IMAGE_ICON, 0);
+    EXPECT_TRUE(gdi::deleteobject(square)) << "the image the button showed last was live";
+}
+
 TEST_F(controlstest, TabsReportTheirSelection) {
     EXPECT_EQ(d.tab_get(IDC_TABS), static_cast<unsigned long>(-1));
     for (char const* title : {"One", "Two", "Three"}) {

@@ -18,4 +18,10 @@ unsigned long loadstring(unsigned long module, unsigned long id, char* dest, uns
 // result is held, even when the module is released meanwhile.
 std::shared_ptr<dialogtemplate const> loaddialog(unsigned long module, unsigned long id);
 
+// A new gdi bitmap (a gdi handle the caller deletes) of the ICON (kind IMAGE_ICON) or BITMAP
+// (IMAGE_BITMAP) resource `id` (16-bit) of `module`, or 0 when there is none or its picture
+// cannot be read. The picture is a TGA file (grey, BGR or BGRA) that the build embedded beside
+// the script; an alpha channel is not kept: the bitmap holds the colours alone.
+unsigned long loadimage(unsigned long module, unsigned long id, unsigned long kind);
+
 } // namespace vek::platform

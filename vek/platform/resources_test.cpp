@@ -3,14 +3,19 @@
 
 #include "tests/modules/strings/lang/offsets.h"
 #include "tests/modules/strings/strings.h"
+#include "tests/modules/toolkit/toolkit.h"
 #include "tests/testsupport/tempfolder.h"
+#include "vek/platform/controlsupport.h"
+#include "vek/platform/gdiapi.h"
 #include "vek/platform/module.h"
+#include "vek/platform/winapi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +139,82 @@ TEST(resources, releasedmoduleisforgotten) {
     ASSERT_NE(second, 0u);
     EXPECT_EQ(loadstring(second, IDS_HELLO, buffer, sizeof buffer), 0u);
     freemodule(second);
+}
+
+// The pixels of a bitmap, row by row from the top.
+std::vector<gdi::colorref> pixelsof(unsigned long bitmap, long width, long height) {
+    gdi::handle dc = gdi::createcompatibledc(0);
+    gdi::handle before = gdi::selectobject(dc, bitmap);
+    std::vector<gdi::colorref> pixels;
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
+            pixels.push_back(gdi::getpixel(dc, x, y));
+        }
+    }
+    gdi::selectobject(dc, before);
+    gdi::deletedc(dc);
+    return pixels;
+}
+
+struct imagecase {
+    char const* name;
+    unsigned long id;
+    unsigned long kind;
+    std::vector<gdi::colorref> pixels; // empty: nothing loads
+    long width;
+};
+
+constexpr gdi::colorref red = gdi::rgb(255, 0, 0);
+constexpr gdi::colorref blue = gdi::rgb(0, 0, 255);
+constexpr gdi::colorref green = gdi::rgb(0, 255, 0);
+constexpr gdi::colorref grey = gdi::rgb(128, 128, 128);
+
+class imageresources : public ::testing::TestWithParam<imagecase> {};
+
+TEST_P(imageresources, loadtheirpictureorgivenothing) {
+    imagecase const& c = GetParam();
+    unsigned long module = loadmodule(VEK_FIXTURE_TOOLKIT);
+    ASSERT_NE(module, 0u);
+    unsigned long bitmap = loadimage(module, c.id, c.kind);
+    if (c.pixels.empty()) {
+        EXPECT_EQ(bitmap, 0u);
+    } else {
+        ASSERT_NE(bitmap, 0u);
+        long width = 0;
+        long height = 0;
+        ASSERT_TRUE(imagesize(bitmap, width, height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, static_cast<long>(c.pixels.size()) / c.width);
+        EXPECT_EQ(pixelsof(bitmap, width, height), c.pixels);
+        EXPECT_TRUE(gdi::deleteobject(bitmap)) << "the caller owns the bitmap";
+    }
+    freemodule(module);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    toolkitmodule, imageresources,
+    ::testing::Values(
+        imagecase{"bottomupicon", IDI_FLAG, IMAGE_ICON, {red, red, red, blue, blue, blue}, 3},
+        imagecase{"bottomupbitmap", IDB_FLAG, IMAGE_BITMAP, {red, red, red, blue, blue, blue}, 3},
+        imagecase{"topdownalpha", IDB_SQUARE, IMAGE_BITMAP, {green, grey, green, grey}, 2},
+        imagecase{"sharedfile", IDI_SQUARE, IMAGE_ICON, {green, grey, green, grey}, 2},
+        imagecase{"otherkindsid", IDB_SQUARE, IMAGE_ICON, {}, 0},
+        imagecase{"shortfile", IDI_CUT, IMAGE_ICON, {}, 0},
+        imagecase{"noresource", IDI_UNNAMED, IMAGE_ICON, {}, 0},
+        imagecase{"beyondsixteenbits", 0x10000 + IDI_FLAG, IMAGE_ICON, {}, 0},
+        imagecase{"unknownkind", IDI_FLAG, 7, {}, 0}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(resources, imagesofmoduleswithoutpictures) {
+    EXPECT_EQ(loadimage(0, IDI_FLAG, IMAGE_ICON), 0u);
+    unsigned long strings = loadmodule(VEK_FIXTURE_STRINGS);
+    ASSERT_NE(strings, 0u);
+    EXPECT_EQ(loadimage(strings, IDI_FLAG, IMAGE_ICON), 0u);
+    freemodule(strings);
+    unsigned long broken = loadmodule(VEK_FIXTURE_BROKEN);
+    ASSERT_NE(broken, 0u);
+    EXPECT_EQ(loadimage(broken, IDI_FLAG, IMAGE_ICON), 0u) << "no embedded script at all";
+    freemodule(broken);
 }
 
 } // namespace

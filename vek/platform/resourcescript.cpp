@@ -71,12 +71,17 @@ bool ispunct(scripttoken const& token, char const* text) {
     return token.type == scripttoken::punct && token.text == text;
 }
 
+unsigned long imagekey(unsigned long id, unsigned long kind) {
+    return kind << 16 | id;
+}
+
 // Reads statements one at a time; each returns false at a fault, which ends the parse.
 class scriptparser {
   public:
     scriptparser(std::string_view script, std::unordered_map<unsigned long, std::string>& strings,
-                 std::unordered_map<unsigned long, dialogtemplate>& dialogs)
-        : lexer(script), strings(strings), dialogs(dialogs) {
+                 std::unordered_map<unsigned long, dialogtemplate>& dialogs,
+                 std::unordered_map<unsigned long, std::string>& images)
+        : lexer(script), strings(strings), dialogs(dialogs), images(images) {
         for (std::size_t i = 0; i < windowconstantcount; ++i) {
             lexer.define(windowconstants[i].name,
                          static_cast<long long>(static_cast<long>(windowconstants[i].value)));
@@ -208,9 +213,15 @@ class scriptparser {
                 return dialog(*id, extended);
             }
         }
+        bool const picture = lexer.at("ICON") || lexer.at("BITMAP");
+        unsigned long const kind = lexer.at("ICON") ? IMAGE_ICON : IMAGE_BITMAP;
         lexer.next();
         while (ismemoryoption(lexer)) {
             lexer.next();
+        }
+        if (picture && lexer.peek().type == scripttoken::string) {
+            image(name, kind, lexer.next().text);
+            return true;
         }
         if (lexer.peek().type == scripttoken::string) {
             lexer.next();
@@ -226,6 +237,16 @@ class scriptparser {
             lexer.next();
         }
         return skipblock();
+    }
+
+    // `id ICON "file"` or `id BITMAP "file"`: the picture's file name, by kind and id.
+    void image(scripttoken const& name, unsigned long kind, std::string file) {
+        std::optional<long long> id = name.type == scripttoken::number
+                                          ? std::optional<long long>(name.value)
+                                          : lexer.valueof(name.text);
+        if (id && *id >= 0 && *id <= largeststringid) {
+            images.try_emplace(imagekey(static_cast<unsigned long>(*id), kind), std::move(file));
+        }
     }
 
     bool skipblock() {
@@ -556,18 +577,27 @@ class scriptparser {
     scriptlexer lexer;
     std::unordered_map<unsigned long, std::string>& strings;
     std::unordered_map<unsigned long, dialogtemplate>& dialogs;
+    std::unordered_map<unsigned long, std::string>& images;
 };
 
 } // namespace
 
 resourcescript::resourcescript(std::string_view script) {
-    scriptparser parser(script, strings, dialogs);
+    scriptparser parser(script, strings, dialogs, images);
     whole = parser.parse();
 }
 
 std::string const* resourcescript::findstring(unsigned long id) const {
     auto found = strings.find(id);
     return found == strings.end() ? nullptr : &found->second;
+}
+
+std::string const* resourcescript::findimage(unsigned long id, unsigned long kind) const {
+    if (id > static_cast<unsigned long>(largeststringid)) {
+        return nullptr;
+    }
+    auto found = images.find(imagekey(id, kind));
+    return found == images.end() ? nullptr : &found->second;
 }
 
 dialogtemplate const* resourcescript::finddialog(unsigned long id) const {

@@ -34,7 +34,9 @@ namespace vek::platform {
 //   CBS_, LBS_ and SBS_ names and IDOK ... IDHELP, IDC_STATIC are known with their Win32
 //   values. A control statement's style adds to WS_CHILD | WS_VISIBLE and its own defaults.
 //   Dialogs named by a word that is not #defined are skipped.
-// Other resources (menus, icons, version blocks, ...) are skipped.
+// - `id ICON "file"` and `id BITMAP "file"` (memory options allowed before the name): the file
+//   name of a picture, kept as written; icons and bitmaps have ids of their own.
+// Other resources (menus, version blocks, ...) are skipped.
 //
 // String and dialog ids are 16-bit: an entry whose id lies outside 0..65535 is dropped. When
 // an id comes twice, the first one stays.
@@ -55,12 +57,15 @@ class resourcescript {
     // The dialog template of `id`, or null.
     dialogtemplate const* finddialog(unsigned long id) const;
     std::size_t dialogcount() const { return dialogs.size(); }
+    // The file name of the ICON (kind IMAGE_ICON) or BITMAP (IMAGE_BITMAP) resource `id`, or null.
+    std::string const* findimage(unsigned long id, unsigned long kind) const;
     // True when the whole script was read without a fault.
     bool complete() const { return whole; }
 
   private:
     std::unordered_map<unsigned long, std::string> strings;
     std::unordered_map<unsigned long, dialogtemplate> dialogs;
+    std::unordered_map<unsigned long, std::string> images;
     bool whole = true;
 };
 

@@ -2,6 +2,8 @@
 // conditionals, skipped resources and malformed scripts.
 #include "vek/platform/resourcescript.h"
 
+#include "vek/platform/winapi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -325,6 +327,25 @@ TEST(resourcescript, missingidsgivenull) {
     resourcescript empty;
     EXPECT_EQ(empty.findstring(1), nullptr);
     EXPECT_TRUE(empty.complete());
+}
+
+TEST(resourcescript, picturesarefoundbykindandid) {
+    resourcescript parsed("#define IDI_APP 5\n"
+                          "IDI_APP ICON \"app.tga\"\n"
+                          "5 BITMAP DISCARDABLE \"other.tga\"\n"
+                          "IDI_UNKNOWN ICON \"lost.tga\"\n"
+                          "70000 ICON \"wide.tga\"\n"
+                          "5 ICON \"second.tga\"\n" +
+                          table("1 \"a\""));
+    EXPECT_TRUE(parsed.complete());
+    ASSERT_NE(parsed.findimage(5, vek::platform::IMAGE_ICON), nullptr);
+    EXPECT_EQ(*parsed.findimage(5, vek::platform::IMAGE_ICON), "app.tga") << "the first stays";
+    ASSERT_NE(parsed.findimage(5, vek::platform::IMAGE_BITMAP), nullptr);
+    EXPECT_EQ(*parsed.findimage(5, vek::platform::IMAGE_BITMAP), "other.tga");
+    EXPECT_EQ(parsed.findimage(70000, vek::platform::IMAGE_ICON), nullptr);
+    EXPECT_EQ(parsed.findimage(70000 - 65536, vek::platform::IMAGE_ICON), nullptr);
+    EXPECT_EQ(parsed.findimage(6, vek::platform::IMAGE_ICON), nullptr);
+    ASSERT_NE(parsed.findstring(1), nullptr) << "the statements after the pictures are read";
 }
 
 } // namespace

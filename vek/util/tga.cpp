@@ -20,18 +20,31 @@ constexpr std::size_t largestunit = 4;
 constexpr std::size_t packetpixels = 128;
 constexpr std::uint8_t toporigin = 0x20;
 
-// A file opened for reading, closed when the reader goes.
+// A file opened for reading, closed when the reader goes, or bytes already in memory.
 class tgastream {
   public:
     explicit tgastream(text const& name)
         : handle(vek::platform::openread(filesys::tosystem(name).cstring())) {}
-    ~tgastream() { vek::platform::closestream(handle, false); }
+    tgastream(unsigned char const* bytes, std::size_t size) : memory(bytes), memorysize(size) {}
+    ~tgastream() {
+        if (handle != nullptr) {
+            vek::platform::closestream(handle, false);
+        }
+    }
     tgastream(tgastream const&) = delete;
     tgastream& operator=(tgastream const&) = delete;
 
-    bool isopen() const { return handle != nullptr; }
+    bool isopen() const { return handle != nullptr || memory != nullptr; }
     bool read(void* dest, std::size_t n) {
-        return vek::platform::readbytes(handle, dest, n) == static_cast<long long>(n);
+        if (handle != nullptr) {
+            return vek::platform::readbytes(handle, dest, n) == static_cast<long long>(n);
+        }
+        if (n > memorysize - position) {
+            return false;
+        }
+        std::memcpy(dest, memory + position, n);
+        position += n;
+        return true;
     }
     bool skip(std::size_t n) {
         unsigned char scrap[256];
@@ -44,10 +57,15 @@ class tgastream {
         }
         return true;
     }
-    std::uint64_t remaining() const { return vek::platform::remaining(handle); }
+    std::uint64_t remaining() const {
+        return handle != nullptr ? vek::platform::remaining(handle) : memorysize - position;
+    }
 
   private:
-    vek::platform::stream* handle;
+    vek::platform::stream* handle = nullptr;
+    unsigned char const* memory = nullptr;
+    std::size_t memorysize = 0;
+    std::size_t position = 0;
 };
 
 struct tgaheader {
@@ -199,13 +217,10 @@ bool readmapped(tgastream& in, tgaheader const& h, tgalayout const& l, unsigned 
            expand(indexes.get(), h, l.unitbytes, map, target.buffer);
 }
 
-} // namespace
-
-bool readtga(text const& name, image* target) {
+bool readfrom(tgastream& in, image* target) {
     if (target == nullptr) {
         return false;
     }
-    tgastream in(name);
     unsigned char bytes[headerbytes];
     if (!in.isopen() || !in.read(bytes, headerbytes)) {
         return false;
@@ -236,6 +251,21 @@ bool readtga(text const& name, image* target) {
         return readmapped(in, h, l, map.get(), *target);
     }
     return readpixels(in, h, target->buffer, l.unitbytes);
+}
+
+} // namespace
+
+bool readtga(text const& name, image* target) {
+    tgastream in(name);
+    return readfrom(in, target);
+}
+
+bool readtga(unsigned char const* bytes, std::size_t size, image* target) {
+    if (bytes == nullptr) {
+        return false;
+    }
+    tgastream in(bytes, size);
+    return readfrom(in, target);
 }
 
 } // namespace vekutil

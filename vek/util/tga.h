@@ -1,6 +1,8 @@
 // The library's own reader of TGA pictures (its built-in pictures and media stills).
 #pragma once
 
+#include <cstddef>
+
 #include "vek/api.h"
 #include "vek/util/image.h"
 #include "vek/util/text.h"
@@ -22,5 +24,8 @@ namespace vekutil {
 // A file too short for the picture its header announces fails before target is touched; other
 // failures leave target with the fields set so far and its buffer possibly partly filled.
 VEK_API bool readtga(text const& name, image* target);
+
+// The same for a whole TGA file already in memory: size bytes at bytes.
+VEK_API bool readtga(unsigned char const* bytes, std::size_t size, image* target);
 
 } // namespace vekutil

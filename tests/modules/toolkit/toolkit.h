@@ -35,5 +35,14 @@
 #define IDC_BOUND 1030
 #define IDC_RADIO 1100
 #define IDC_RADIOLAST 1104
+#define IDC_IMAGE 1031
+
+// Pictures: icons and bitmaps have ids of their own, so IDB_FLAG finds no icon.
+#define IDI_FLAG 10
+#define IDI_SQUARE 11
+#define IDI_CUT 12
+#define IDI_UNNAMED 13
+#define IDB_SQUARE 20
+#define IDB_FLAG 21
 // The vertical style of trackbars, which the resource script does not know by name.
 #define FIXTURE_VERTICAL 0x0002
