@@ -40,7 +40,8 @@ std::int64_t floordiv(std::int64_t n, std::int64_t d) { // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) { // f from 0 to 256
+[[gnu::always_inline]] inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b,
+                                                 std::uint32_t f) { // f from 0 to 256
     std::uint32_t const g = 256 - f;
     std::uint32_t const rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
     std::uint32_t const ag =
@@ -57,19 +58,18 @@ std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
     return out | (a & 0xFF000000u);
 }
 
-int to256(float v) { // 0..1 to 0..256, rounded
-    float const c = std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f;
-    return int(c);
+[[gnu::always_inline]] inline int to256(float v) { // 0..1 to 0..256, rounded
+    return int(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f);
 }
 
-std::uint32_t modulate(std::uint32_t c, int r, int g, int b) {
+[[gnu::always_inline]] inline std::uint32_t modulate(std::uint32_t c, int r, int g, int b) {
     std::uint32_t const bb = ((c & 0xFFu) * std::uint32_t(b)) >> 8;
     std::uint32_t const gg = (((c >> 8) & 0xFFu) * std::uint32_t(g)) >> 8;
     std::uint32_t const rr = (((c >> 16) & 0xFFu) * std::uint32_t(r)) >> 8;
     return bb | gg << 8 | rr << 16;
 }
 
-std::uint32_t reorder(std::uint32_t p, swizzle order) {
+[[gnu::always_inline]] inline std::uint32_t reorder(std::uint32_t p, swizzle order) {
     switch (order) {
     case swizzle::bgra:
         return p;
@@ -83,24 +83,25 @@ std::uint32_t reorder(std::uint32_t p, swizzle order) {
     return p;
 }
 
-int wrap(int i, int n) {
+[[gnu::always_inline]] inline int wrap(int i, int n) {
+    if (unsigned(i) < unsigned(n)) {
+        return i;
+    }
     int const r = i % n;
     return r < 0 ? r + n : r;
 }
 
-std::uint32_t texel(texture const& t, int x, int y) {
-    std::uint32_t p;
-    std::memcpy(&p, t.top + std::ptrdiff_t(y) * t.stride + std::ptrdiff_t(x) * 4, 4);
-    return p;
+// floor(v + 0.5) for values well inside the int range, without a library call.
+[[gnu::always_inline]] inline int roundnearest(float v) {
+    float const h = v + 0.5f;
+    int const i = int(h);
+    return i - (float(i) > h ? 1 : 0);
 }
 
-// Bilinear between pixel centres; coordinates are rounded to 1/256 pixel first, so a sample
-// that falls on a pixel centre gives that pixel exactly.
-std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repeatv) {
-    float const s = std::clamp(u * t.spanx - 0.5f, -4.0e6f, 4.0e6f);
-    float const q = std::clamp((1.0f - v) * t.spany - 0.5f, -4.0e6f, 4.0e6f);
-    int const si = int(std::lrint(s * 256.0f));
-    int const qi = int(std::lrint(q * 256.0f));
+// Bilinear between pixel centres at (si, qi), picture pixels in 1/256 with 0 at the centre of
+// the top-left pixel; a sample on a pixel centre gives that pixel exactly.
+[[gnu::always_inline]] inline std::uint32_t samplefixed(texture const& t, int si, int qi,
+                                                        bool repeatu, bool repeatv) {
     int const ix = si >> 8, fx = si & 255;
     int const iy = qi >> 8, fy = qi & 255;
     int x0, x1, y0, y1;
@@ -109,24 +110,54 @@ std::uint32_t sample(texture const& t, float u, float v, bool repeatu, bool repe
         x1 = x0 + 1 == t.width ? 0 : x0 + 1;
     } else {
         x0 = std::clamp(ix, 0, t.width - 1);
-        x1 = std::clamp(ix + 1, 0, t.width - 1);
+        x1 = std::min(x0 + 1, t.width - 1);
+        x1 = ix < 0 ? 0 : x1;
     }
     if (repeatv) {
         y0 = wrap(iy, t.height);
         y1 = y0 + 1 == t.height ? 0 : y0 + 1;
     } else {
         y0 = std::clamp(iy, 0, t.height - 1);
-        y1 = std::clamp(iy + 1, 0, t.height - 1);
+        y1 = std::min(y0 + 1, t.height - 1);
+        y1 = iy < 0 ? 0 : y1;
     }
+    unsigned char const* const r0 = t.top + std::ptrdiff_t(y0) * t.stride;
     std::uint32_t p;
-    if ((fx | fy) == 0) {
-        p = texel(t, x0, y0);
-    } else {
-        std::uint32_t const upper = lerp(texel(t, x0, y0), texel(t, x1, y0), std::uint32_t(fx));
-        std::uint32_t const lower = lerp(texel(t, x0, y1), texel(t, x1, y1), std::uint32_t(fx));
-        p = lerp(upper, lower, std::uint32_t(fy));
+    std::memcpy(&p, r0 + std::ptrdiff_t(x0) * 4, 4);
+    if ((fx | fy) != 0) {
+        unsigned char const* const r1 = t.top + std::ptrdiff_t(y1) * t.stride;
+        std::uint32_t p01, p10, p11;
+        std::memcpy(&p01, r0 + std::ptrdiff_t(x1) * 4, 4);
+        std::memcpy(&p10, r1 + std::ptrdiff_t(x0) * 4, 4);
+        std::memcpy(&p11, r1 + std::ptrdiff_t(x1) * 4, 4);
+        p = lerp(lerp(p, p01, std::uint32_t(fx)), lerp(p10, p11, std::uint32_t(fx)),
+                 std::uint32_t(fy));
     }
-    return reorder(p, t.order) & 0x00FFFFFFu;
+    return (t.order == swizzle::bgra ? p : reorder(p, t.order)) & 0x00FFFFFFu;
+}
+
+// The same for a position known to lie at least one pixel inside the picture's far edges.
+[[gnu::always_inline]] inline std::uint32_t sampleinside(texture const& t, int si, int qi) {
+    int const ix = si >> 8, fx = si & 255;
+    int const iy = qi >> 8, fy = qi & 255;
+    unsigned char const* const r0 = t.top + std::ptrdiff_t(iy) * t.stride + std::ptrdiff_t(ix) * 4;
+    std::uint32_t p00, p01, p10, p11;
+    std::memcpy(&p00, r0, 4);
+    std::memcpy(&p01, r0 + 4, 4);
+    std::memcpy(&p10, r0 + t.stride, 4);
+    std::memcpy(&p11, r0 + t.stride + 4, 4);
+    std::uint32_t const p = lerp(lerp(p00, p01, std::uint32_t(fx)),
+                                 lerp(p10, p11, std::uint32_t(fx)), std::uint32_t(fy));
+    return (t.order == swizzle::bgra ? p : reorder(p, t.order)) & 0x00FFFFFFu;
+}
+
+// The same at texture coordinates (u, v): u = 0..1 spans the picture left to right, v = 0..1
+// bottom to top.
+[[gnu::always_inline]] inline std::uint32_t sample(texture const& t, float u, float v, bool repeatu,
+                                                   bool repeatv) {
+    float const s = std::clamp(u * t.spanx - 0.5f, -4.0e6f, 4.0e6f);
+    float const q = std::clamp((1.0f - v) * t.spany - 0.5f, -4.0e6f, 4.0e6f);
+    return samplefixed(t, roundnearest(s * 256.0f), roundnearest(q * 256.0f), repeatu, repeatv);
 }
 
 } // namespace
@@ -137,6 +168,9 @@ struct rasteriser::setup {
     int xmin, xmax, ymin, ymax;    // pixel bounds inside the target
     plane z, iw, u, v, r, g, bl, al, sr, sg, sb;
     bool perspective;
+    bool flat; // one colour, opacity and highlight over the whole triangle
+    int flatr, flatg, flatb, flata;
+    std::uint32_t flatspecular;
     material m;
     int kernel; // which span loop
 };
@@ -230,6 +264,19 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
     s.sg = value(&screenvertex::sg);
     s.sb = value(&screenvertex::sb);
     s.m = m;
+    auto same = [&](float screenvertex::*field) {
+        return v[0]->*field == v[1]->*field && v[1]->*field == v[2]->*field;
+    };
+    s.flat = same(&screenvertex::r) && same(&screenvertex::g) && same(&screenvertex::b) &&
+             same(&screenvertex::a) && same(&screenvertex::sr) && same(&screenvertex::sg) &&
+             same(&screenvertex::sb);
+    s.flatr = to256(v[0]->r);
+    s.flatg = to256(v[0]->g);
+    s.flatb = to256(v[0]->b);
+    s.flata = to256(v[0]->a);
+    s.flatspecular = std::uint32_t(to256(v[0]->sb) * 255 >> 8) |
+                     std::uint32_t(to256(v[0]->sg) * 255 >> 8) << 8 |
+                     std::uint32_t(to256(v[0]->sr) * 255 >> 8) << 16;
     if (m.tex != nullptr && m.tex->empty()) {
         s.m.tex = nullptr;
     }
@@ -239,6 +286,88 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
 }
 
 namespace {
+
+// Texture positions stepped along a span in 32.32 fixed point, for triangles whose texture
+// coordinates are affine on the screen; false when the values are too large for it.
+struct texturestep {
+    std::int64_t s, q, ds, dq;
+    bool set(texture const& t, double u, double du, double v, double dv, int length) {
+        double const s0 = u * t.spanx - 0.5, q0 = (1.0 - v) * t.spany - 0.5;
+        double const sd = du * t.spanx, qd = -dv * t.spany;
+        double const reach = 1048576.0; // texels
+        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach && std::fabs(sd) * length < reach &&
+              std::fabs(qd) * length < reach)) {
+            return false;
+        }
+        constexpr double one = 4294967296.0;
+        s = std::llrint(s0 * one);
+        q = std::llrint(q0 * one);
+        ds = std::llrint(sd * one);
+        dq = std::llrint(qd * one);
+        return true;
+    }
+    // Whether every position of a run of length steps lies at least one pixel inside the
+    // picture's far edges, so that sampling needs no clamping or wrapping.
+    bool inside(texture const& t, int length) const {
+        int const s0 = at(s), q0 = at(q);
+        int const s1 = at(s + ds * (length - 1)), q1 = at(q + dq * (length - 1));
+        int const wmax = (t.width - 2) * 256, hmax = (t.height - 2) * 256;
+        return std::min(s0, s1) >= 0 && std::max(s0, s1) <= wmax && std::min(q0, q1) >= 0 &&
+               std::max(q0, q1) <= hmax;
+    }
+    // The current position in 1/256 pixel, rounded.
+    static int at(std::int64_t v) { return int((v + (std::int64_t(1) << 23)) >> 24); }
+};
+
+// A span whose texture positions fall on the pixel centres of one picture row, one pixel
+// further for each pixel of the span (a picture shown at its own size, as full-frame and
+// sliding layers are): the pixels are copied, with one colour and opacity for the triangle.
+template <bool modulated, bool blended>
+void copyspan(std::uint32_t const* src, int first, int last, float z0, float dz, int r, int g,
+              int b, int alpha, std::uint32_t* row, float* depth) {
+    bool const tinted = modulated && (r & g & b) != 256;
+    // Written without branches so that the compiler can work on several pixels at once.
+    for (int x = first; x <= last; ++x) {
+        float const z = z0 + dz * (float(x) + 0.5f);
+        bool const pass = z <= depth[x];
+        std::uint32_t c;
+        std::memcpy(&c, src + (x - first), 4);
+        if (tinted) {
+            c = modulate(c, r, g, b);
+        }
+        c |= 0xFF000000u;
+        std::uint32_t const old = row[x];
+        if constexpr (blended) {
+            std::uint32_t const mixed = lerp(old, c, std::uint32_t(alpha));
+            row[x] = pass ? mixed : old;
+        } else {
+            row[x] = pass ? c : old;
+            depth[x] = pass ? z : depth[x];
+        }
+    }
+}
+
+// Whether the stepped span can be copied from the picture; src then points at its first pixel.
+bool copyable(texturestep const& step, texture const& t, int length, std::uint32_t const*& src) {
+    if (t.order != swizzle::bgra) {
+        return false;
+    }
+    int const s0 = texturestep::at(step.s);
+    int const q0 = texturestep::at(step.q);
+    int const s1 = texturestep::at(step.s + step.ds * (length - 1));
+    int const q1 = texturestep::at(step.q + step.dq * (length - 1));
+    // Rounding is monotonic along the span, so exact ends one pixel apart per step mean every
+    // position between them is exact too.
+    if (((s0 | q0) & 255) != 0 || s1 - s0 != 256 * (length - 1) || q1 != q0) {
+        return false;
+    }
+    int const x = s0 >> 8, y = q0 >> 8;
+    if (x < 0 || x + length > t.width || y < 0 || y >= t.height) {
+        return false;
+    }
+    src = reinterpret_cast<std::uint32_t const*>(t.top + std::ptrdiff_t(y) * t.stride) + x;
+    return true;
+}
 
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float* depth) {
@@ -252,29 +381,90 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
     float const sb0 = s.sb.c + s.sb.dy * cy;
     texture const* const tex = s.m.tex;
     bool const perspective = s.perspective;
+    bool const flat = s.flat;
+    texturestep step{};
+    bool stepped = false;
+    bool safe = false;
+    if constexpr (textured) {
+        double const cx = double(first) + 0.5;
+        stepped =
+            !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                                     double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
+        safe = stepped && step.inside(*tex, last - first + 1);
+        std::uint32_t const* src = nullptr;
+        if constexpr (!specular) {
+            if (stepped && (!modulated || flat) && copyable(step, *tex, last - first + 1, src)) {
+                copyspan<modulated, blended>(src, first, last, z0, s.z.dx, s.flatr, s.flatg,
+                                             s.flatb, modulated ? s.flata : 256, row, depth);
+                return;
+            }
+        }
+    }
+    // Under perspective the texture position is exact every few pixels and stepped evenly
+    // between, which keeps divisions out of the loop.
+    constexpr int chunk = 16;
+    int chunkend = perspective ? first - 1 : last;
+    bool const colourvaries = (modulated || specular) && !flat;
     for (int x = first; x <= last; ++x) {
         float const cx = float(x) + 0.5f;
+        if constexpr (textured) {
+            if (x > chunkend) {
+                chunkend = std::min(last, x + chunk - 1);
+                double const xa = double(x) + 0.5, xb = double(chunkend) + 0.5;
+                double const wa = 1.0 / (double(iw0) + double(s.iw.dx) * xa);
+                double const wb = 1.0 / (double(iw0) + double(s.iw.dx) * xb);
+                double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
+                double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
+                double const va = (double(v0) + double(s.v.dx) * xa) * wa;
+                double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
+                double const n = chunkend > x ? double(chunkend - x) : 1.0;
+                stepped = step.set(*tex, ua, (ub - ua) / n, va, (vb - va) / n, chunkend - x + 1);
+                safe = stepped && step.inside(*tex, chunkend - x + 1);
+            }
+        }
         float const z = z0 + s.z.dx * cx;
         if (z > depth[x]) {
+            if constexpr (textured) {
+                step.s += step.ds;
+                step.q += step.dq;
+            }
             continue;
         }
-        float const w = perspective ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
+        float const w =
+            perspective && (colourvaries || !stepped) ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
-            c = sample(*tex, (u0 + s.u.dx * cx) * w, (v0 + s.v.dx * cx) * w, s.m.repeatu,
-                       s.m.repeatv);
+            if (safe) {
+                c = sampleinside(*tex, texturestep::at(step.s), texturestep::at(step.q));
+                step.s += step.ds;
+                step.q += step.dq;
+            } else if (stepped) {
+                c = samplefixed(*tex, texturestep::at(step.s), texturestep::at(step.q), s.m.repeatu,
+                                s.m.repeatv);
+                step.s += step.ds;
+                step.q += step.dq;
+            } else {
+                c = sample(*tex, (u0 + s.u.dx * cx) * w, (v0 + s.v.dx * cx) * w, s.m.repeatu,
+                           s.m.repeatv);
+            }
         }
         int alpha = 256;
         if constexpr (modulated) {
-            c = modulate(c, to256((r0 + s.r.dx * cx) * w), to256((g0 + s.g.dx * cx) * w),
-                         to256((b0 + s.bl.dx * cx) * w));
-            alpha = to256((a0 + s.al.dx * cx) * w);
+            if (flat) {
+                c = modulate(c, s.flatr, s.flatg, s.flatb);
+                alpha = s.flata;
+            } else {
+                c = modulate(c, to256((r0 + s.r.dx * cx) * w), to256((g0 + s.g.dx * cx) * w),
+                             to256((b0 + s.bl.dx * cx) * w));
+                alpha = to256((a0 + s.al.dx * cx) * w);
+            }
         }
         if constexpr (specular) {
             std::uint32_t const add =
-                std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
-                std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
-                std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
+                flat ? s.flatspecular
+                     : std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
+                           std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
+                           std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
             c = addsaturated(c, add);
         }
         c |= 0xFF000000u;
@@ -343,9 +533,10 @@ void rasteriser::draw(threadpool& pool, target const& t, std::uint32_t backgroun
     }
     int const unit = std::max(1, rowunit);
     int const units = (t.height + unit - 1) / unit;
-    // Enough bands for the threads to share out evenly, few enough to keep each worth a job.
+    // Enough bands for the threads to share out evenly, and small enough that a band's colour
+    // and depth rows stay in the processor's cache while its triangles are drawn.
     int const wanted = int(pool.size()) * 8;
-    int const perband = std::clamp(units / std::max(1, wanted), 1, std::max(1, 64 / unit));
+    int const perband = std::clamp(units / std::max(1, wanted), 1, std::max(1, 16 / unit));
     int const bands = (units + perband - 1) / perband;
     pool.run(unsigned(bands), [&](unsigned band) {
         int const first = int(band) * perband * unit;

@@ -93,6 +93,26 @@ vekutil::image pattern(std::uint32_t w, std::uint32_t h, int seed) {
     return picture;
 }
 
+// Runs the built command with the arguments (shell words) in the work folder; its output goes
+// through files in the scratch folder.
+outcome runtool(fs::path const& work, fs::path const& scratch, std::string const& arguments) {
+    fs::path const out = scratch / "stdout.txt";
+    fs::path const err = scratch / "stderr.txt";
+    fs::path const status = scratch / "status.txt";
+    std::string const command = "cd '" + work.string() + "' && '" + VEK_TOOL + "' " + arguments +
+                                " >'" + out.string() + "' 2>'" + err.string() +
+                                "' </dev/null; echo $? >'" + status.string() + "'";
+    outcome result;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "the shell failed: " << command;
+        return result;
+    }
+    result.status = std::stoi(slurp(status));
+    result.out = slurp(out);
+    result.err = slurp(err);
+    return result;
+}
+
 class rendertool : public vektest::tempfoldertest {
   protected:
     vektest::productfolder product{temp};
@@ -126,23 +146,8 @@ class rendertool : public vektest::tempfoldertest {
         ASSERT_TRUE(e.write(vektest::productfolder::standard(relative).c_str()));
     }
 
-    // Runs the built command with the arguments (shell words) in the work folder.
     outcome vek(std::string const& arguments) const {
-        fs::path const out = temp.path() / "stdout.txt";
-        fs::path const err = temp.path() / "stderr.txt";
-        fs::path const status = temp.path() / "status.txt";
-        std::string const command = "cd '" + work.string() + "' && '" + VEK_TOOL + "' " +
-                                    arguments + " >'" + out.string() + "' 2>'" + err.string() +
-                                    "' </dev/null; echo $? >'" + status.string() + "'";
-        outcome result;
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "the shell failed: " << command;
-            return result;
-        }
-        result.status = std::stoi(slurp(status));
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
+        return runtool(work, temp.path(), arguments);
     }
 
     void writeclip(std::string const& name, vekutil::image const& picture) const {
@@ -347,5 +352,54 @@ TEST_F(rendertool, thecommandtabledispatchesandexplains) {
     EXPECT_NE(renderhelp.out.find("usage: vek render [EFFECT]"), std::string::npos);
     EXPECT_FALSE(fs::exists(work / "out"));
 }
+
+} // namespace
+
+namespace {
+
+// The quality bar of every shipped effect, rendered by the real software engine from the built
+// product folder: the first frame is clip A and the last is clip B, pixel for pixel (no
+// channel off by more than 1), at frame sizes of either aspect.
+struct shippedcase {
+    char const* effect;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+class shippedeffect : public ::testing::TestWithParam<shippedcase> {
+  protected:
+    vektest::tempfolder temp;
+    vektest::scopedenv registry{"VEK_REGISTRY", (temp.path() / "store").string()};
+    vektest::scopedenv productenv{"VEK_PRODUCT", VEK_PRODUCT_DIR};
+};
+
+TEST_P(shippedeffect, startsonclipaandendsonclipb) {
+    shippedcase const c = GetParam();
+    fs::path const work = temp.path() / "work";
+    fs::create_directories(work);
+    vekutil::image const a = pattern(c.width, c.height, 1);
+    vekutil::image const b = pattern(c.width, c.height, 2);
+    std::string problem;
+    ASSERT_TRUE(vekpictures::writepngfile((work / "a.png").string(), a, problem)) << problem;
+    ASSERT_TRUE(vekpictures::writepngfile((work / "b.png").string(), b, problem)) << problem;
+
+    outcome const run =
+        runtool(work, temp.path(),
+                std::string("render ") + c.effect + " --from a.png --to b.png --frames 3 --size " +
+                    std::to_string(c.width) + "x" + std::to_string(c.height) + " --out frames");
+    ASSERT_EQ(run.status, 0) << run.err;
+    vekutil::image const first = readback(work / "frames" / "frame0001.png");
+    vekutil::image const last = readback(work / "frames" / "frame0003.png");
+    EXPECT_GE(difference(first, a), 0);
+    EXPECT_LE(difference(first, a), 1);
+    EXPECT_GE(difference(last, b), 0);
+    EXPECT_LE(difference(last, b), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    everyeffect, shippedeffect,
+    ::testing::Values(shippedcase{"Cube", 64, 48}, shippedcase{"Cube", 321, 179},
+                      shippedcase{"Dissolve", 64, 48}, shippedcase{"Dissolve", 200, 200},
+                      shippedcase{"Push", 64, 48}, shippedcase{"Push", 97, 61}));
 
 } // namespace

@@ -158,10 +158,6 @@ class VEK_API dialog {
     void field_get(unsigned long id, long& value);
     void field_get(unsigned long id, float& value);
 
-    // The images are icon and bitmap resources of the dialog's module (16-bit ids), loaded on
-    // each call; nothing happens when the resource does not load.
-    void button_seticon(unsigned long id, unsigned long iconid);
-    void button_setbitmap(unsigned long id, unsigned long bitmapid);
     void check_set(unsigned long id, bool checked);
     bool check_get(unsigned long id);
     // Checks first + index and unchecks every other id from first to last; nothing when

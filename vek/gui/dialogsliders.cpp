@@ -183,10 +183,10 @@ void setscrollbar(unsigned long bar, unsigned int mask, std::uint32_t range, std
                   std::uint32_t position, bool redraw) {
     platform::scrollinfo info;
     info.mask = mask;
-    info.minimum = 0;
-    info.maximum = static_cast<int>(range - 1);
+    info.min = 0;
+    info.max = static_cast<int>(range - 1);
     info.page = page;
-    info.position = static_cast<int>(position);
+    info.pos = static_cast<int>(position);
     platform::sendmessage(bar, platform::SBM_SETSCROLLINFO, redraw ? 1 : 0,
                           reinterpret_cast<long>(&info));
 }

@@ -1,6 +1,10 @@
-// The standard control classes of the window system: buttons, static controls, and the classes
-// that for now only keep their text (combo and list boxes, scroll bars, trackbars, tab strips,
-// progress bars); the edit control has a file of its own.
+// The standard control classes of the window system: buttons and static controls, the
+// registration of every system class; the other controls have files of their own.
+//
+// Buttons are painted in the classic look: push buttons raised (a black frame around the
+// default one, the frame and a shadow while pushed), check boxes and radio buttons with their
+// mark 13 pixels square at the left, group boxes etched around with the title at the top left;
+// BS_ICON and BS_BITMAP buttons show the image of BM_SETIMAGE in place of their text.
 #include "vek/platform/controlsupport.h"
 #include "vek/platform/gdiapi.h"
 #include "vek/platform/winapi.h"
@@ -568,47 +572,6 @@ long staticproc(unsigned long window, unsigned int message, unsigned long wparam
     }
 }
 
-// The classes that keep only their text for now: they take the focus when clicked and ask the
-// dialog manager for the keys their full versions use.
-long minorcontrol(unsigned long window, unsigned int message, unsigned long wparam, long lparam,
-                  long dialogcode, bool focusable) {
-    switch (message) {
-    case WM_GETDLGCODE:
-        return dialogcode;
-    case WM_LBUTTONDOWN:
-        if (focusable) {
-            setfocus(window);
-        }
-        return 0;
-    case WM_ENABLE:
-        repaint(window);
-        return 0;
-    case WM_SETTEXT: {
-        long result = defwindowproc(window, message, wparam, lparam);
-        repaint(window);
-        return result;
-    }
-    default:
-        return defwindowproc(window, message, wparam, lparam);
-    }
-}
-
-long comboproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, DLGC_WANTARROWS | DLGC_WANTCHARS, true);
-}
-
-long listproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, DLGC_WANTARROWS | DLGC_WANTCHARS, true);
-}
-
-long arrowsproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, DLGC_WANTARROWS, true);
-}
-
-long progressproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    return minorcontrol(window, message, wparam, lparam, 0, false);
-}
-
 } // namespace
 
 void notifyparent(unsigned long control, unsigned long code) {
@@ -653,11 +616,12 @@ void registersystemclasses(windowsystemstate& state) {
     addsystemclass(state, "BUTTON", buttonproc, redraw | CS_DBLCLKS, face, 0);
     addsystemclass(state, "EDIT", editproc, CS_DBLCLKS, window, 0);
     addsystemclass(state, "STATIC", staticproc, 0, face, 0);
-    addsystemclass(state, "COMBOBOX", comboproc, redraw | CS_DBLCLKS, window, 0);
-    addsystemclass(state, "LISTBOX", listproc, CS_DBLCLKS, window, 0);
-    addsystemclass(state, "SCROLLBAR", arrowsproc, redraw | CS_DBLCLKS, face, 0);
-    addsystemclass(state, "msctls_trackbar32", arrowsproc, 0, face, 0);
-    addsystemclass(state, "SysTabControl32", arrowsproc, redraw | CS_DBLCLKS, face, 0);
+    addsystemclass(state, "COMBOBOX", comboboxproc, redraw | CS_DBLCLKS, window, 0);
+    addsystemclass(state, "ComboLBox", combolistproc, CS_SAVEBITS, window, 0);
+    addsystemclass(state, "LISTBOX", listboxproc, CS_DBLCLKS, window, 0);
+    addsystemclass(state, "SCROLLBAR", scrollbarproc, redraw | CS_DBLCLKS, face, 0);
+    addsystemclass(state, "msctls_trackbar32", trackbarproc, 0, face, 0);
+    addsystemclass(state, "SysTabControl32", tabcontrolproc, redraw | CS_DBLCLKS, face, 0);
     addsystemclass(state, "msctls_progress32", progressproc, redraw, face, 0);
     addsystemclass(state, "#32770", defdlgproc, CS_DBLCLKS | CS_SAVEBITS, face, DLGWINDOWEXTRA);
 }

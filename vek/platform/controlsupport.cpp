@@ -1,6 +1,7 @@
 // What the standard controls share: font, classic drawing of their parts, parent messages.
 #include "vek/platform/controlsupport.h"
 
+#include "vek/platform/devicecontext.h"
 #include "vek/platform/gdiobjects.h"
 #include "vek/platform/winapi.h"
 #include "vek/platform/windows.h"
@@ -50,6 +51,11 @@ long textwidth(char const* s, long n) {
     bool measured = gdi::gettextextentpoint(dc, s, n, extent);
     gdi::deletedc(dc);
     return measured ? extent.cx : 0;
+}
+
+gdi::colorref textcolourof(unsigned long dc) {
+    devicecontext* context = devicecontext::fromhandle(dc);
+    return context != nullptr ? context->textcolor : 0;
 }
 
 void drawfocusrect(unsigned long dc, gdi::rect const& r) {

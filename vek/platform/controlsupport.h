@@ -5,9 +5,12 @@
 #include "vek/platform/gdiapi.h"
 #include "vek/platform/windowsystem.h"
 
+#include <functional>
 #include <memory>
 
 namespace vek::platform {
+
+class itemlist;
 
 // The control's state record of type `data`, made on first use; null for an unknown window or
 // a window whose record is of another type.
@@ -31,6 +34,9 @@ void selectcontrolfont(unsigned long dc);
 long lineheight();
 long textwidth(char const* s, long n);
 
+// The text colour the context holds.
+gdi::colorref textcolourof(unsigned long dc);
+
 // The dotted rectangle of the keyboard focus, one pixel inside r.
 void drawfocusrect(unsigned long dc, gdi::rect const& r);
 // A frame one pixel wide in a system colour (COLOR_*).
@@ -45,6 +51,11 @@ void drawarrowbutton(unsigned long dc, gdi::rect r, arrow direction, bool enable
 void drawimage(unsigned long dc, unsigned long image, long x, long y);
 // The size of a bitmap handle's picture; false for a handle that is not a live bitmap.
 bool imagesize(unsigned long image, long& width, long& height);
+
+// The items from `top` down in rows of lineheight() in `area`: text in `ink`, selected items in
+// the highlight colours, the focus rectangle around item `focus` (-1: none).
+void drawitems(unsigned long dc, itemlist const& list, long top, gdi::rect const& area,
+               gdi::colorref ink, long focus, std::function<bool(long)> const& selected);
 
 // Sends WM_HSCROLL (horizontal) or WM_VSCROLL with the request and position to the parent.
 void notifyscroll(unsigned long control, bool vertical, unsigned long request,

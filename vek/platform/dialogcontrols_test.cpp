@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -457,6 +458,286 @@ TEST_F(controlstest, ABoundControlPaintsThroughItsHandler) {
     EXPECT_EQ(pixel(11, 7), red);
     EXPECT_EQ(pixel(5, 5), blue) << "the fill";
     EXPECT_EQ(pixel(12, 8), face) << "right and bottom are outside";
+}
+
+TEST_F(controlstest, ASliderHoldsItsValueInSteps) {
+    unsigned long const slider = control(IDC_SLIDER);
+    auto position = [&] { return sendmessage(slider, TBM_GETPOS, 0, 0); };
+    d.slider_init(IDC_SLIDER, 0.0f, 1.0f, 0.1f, 10, IDC_DISPLAY);
+    EXPECT_EQ(sendmessage(slider, TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_EQ(sendmessage(slider, TBM_GETRANGEMAX, 0, 0), 10);
+    EXPECT_EQ(sendmessage(slider, TBM_GETPAGESIZE, 0, 0), 1);
+    EXPECT_EQ(position(), 0);
+    EXPECT_EQ(d.slider_get(IDC_SLIDER), 0.0f);
+    EXPECT_EQ(fieldtext(IDC_DISPLAY), "0.0");
+
+    // 0.5 / 0.1 lies just below 5 and is truncated.
+    d.slider_set(IDC_SLIDER, 0.5f);
+    EXPECT_EQ(d.slider_get(IDC_SLIDER), 0.5f);
+    EXPECT_EQ(position(), 4);
+    EXPECT_EQ(fieldtext(IDC_DISPLAY), "0.5");
+    for (float outside : {1.5f, -0.1f, std::numeric_limits<float>::quiet_NaN()}) {
+        d.slider_set(IDC_SLIDER, outside);
+        EXPECT_EQ(d.slider_get(IDC_SLIDER), 0.5f) << outside;
+        EXPECT_EQ(position(), 4) << outside;
+        EXPECT_EQ(fieldtext(IDC_DISPLAY), "0.5") << outside;
+    }
+
+    // The keyboard moves the trackbar, whose requests change the value.
+    d.ctrl_setfocus(IDC_DISPLAY);
+    events.events.clear();
+    d.ctrl_setfocus(IDC_SLIDER);
+    EXPECT_EQ(events.of({vekgui::event_focus}),
+              (std::vector<event>{{IDC_SLIDER, vekgui::event_focus, 0}}));
+    struct keycase {
+        unsigned int key;
+        float value;
+        long position;
+        char const* shown;
+    };
+    // Positions are truncated: 0.5 + 0.1 is 0.6000000238 in single precision, 6.0000001 steps;
+    // the maximum 1 is 9.9999998 steps.
+    for (keycase c : {keycase{VK_RIGHT, 0.6f, 6, "0.6"}, keycase{VK_END, 1.0f, 9, "1.0"},
+                      keycase{VK_RIGHT, 1.0f, 9, "1.0"}, keycase{VK_HOME, 0.0f, 0, "0.0"},
+                      keycase{VK_LEFT, 0.0f, 0, "0.0"}, keycase{VK_NEXT, 0.1f, 1, "0.1"}}) {
+        press(c.key);
+        EXPECT_EQ(d.slider_get(IDC_SLIDER), c.value) << c.key;
+        EXPECT_EQ(position(), c.position) << c.key;
+        EXPECT_EQ(fieldtext(IDC_DISPLAY), c.shown) << c.key;
+    }
+    EXPECT_FALSE(events.of({vekgui::event_change}).empty());
+    EXPECT_EQ(events.of({vekgui::event_change}).back().id, static_cast<unsigned long>(IDC_SLIDER));
+    events.events.clear();
+    d.ctrl_setfocus(IDC_DISPLAY);
+    EXPECT_EQ(events.of({vekgui::event_unfocus}).front(),
+              (event{IDC_SLIDER, vekgui::event_unfocus, 0}));
+}
+
+TEST_F(controlstest, AVerticalSliderGrowsUpwards) {
+    unsigned long const slider = control(IDC_VSLIDER);
+    auto position = [&] { return sendmessage(slider, TBM_GETPOS, 0, 0); };
+    d.slider_init(IDC_VSLIDER, 0.0f, 10.0f, 1.0f, 0, 0);
+    EXPECT_EQ(position(), 10) << "the minimum at the bottom";
+    d.slider_set(IDC_VSLIDER, 3.0f);
+    EXPECT_EQ(position(), 7);
+    d.ctrl_setfocus(IDC_VSLIDER);
+    struct keycase {
+        unsigned int key;
+        float value;
+        long position;
+    };
+    for (keycase c :
+         {keycase{VK_HOME, 10.0f, 0}, keycase{VK_UP, 10.0f, 0}, keycase{VK_DOWN, 9.0f, 1},
+          keycase{VK_END, 0.0f, 10}, keycase{VK_UP, 1.0f, 9}}) {
+        press(c.key);
+        EXPECT_EQ(d.slider_get(IDC_VSLIDER), c.value) << c.key;
+        EXPECT_EQ(position(), c.position) << c.key;
+    }
+    // The thumb requests count from the top.
+    d.slider_update(IDC_VSLIDER, TB_THUMBTRACK, 2);
+    EXPECT_EQ(d.slider_get(IDC_VSLIDER), 8.0f);
+    d.slider_update(IDC_VSLIDER, TB_ENDTRACK, 0);
+    EXPECT_EQ(d.slider_get(IDC_VSLIDER), 8.0f);
+}
+
+TEST_F(controlstest, ASlidersRangeIsSentAsSixteenBits) {
+    d.slider_init(IDC_SLIDER, 0.0f, 1.0f, 0.00001f, 0, IDC_DISPLAY);
+    EXPECT_EQ(sendmessage(control(IDC_SLIDER), TBM_GETRANGEMAX, 0, 0), 100000 - 65536);
+    EXPECT_EQ(fieldtext(IDC_DISPLAY), "0") << "1e-05 has no decimals";
+    d.slider_init(IDC_SLIDER, -1.0f, 1.0f, 0.25f, 0, IDC_DISPLAY);
+    EXPECT_EQ(sendmessage(control(IDC_SLIDER), TBM_GETRANGEMAX, 0, 0), 8);
+    EXPECT_EQ(fieldtext(IDC_DISPLAY), "-1.00");
+    d.slider_update(IDC_SLIDER, TB_THUMBPOSITION, 5);
+    EXPECT_EQ(d.slider_get(IDC_SLIDER), 0.25f);
+    EXPECT_EQ(fieldtext(IDC_DISPLAY), "0.25");
+}
+
+TEST_F(controlstest, SlidersAndScrollBarsKeepToTheirKind) {
+    d.slider_init(IDC_SLIDER, 0.0f, 1.0f, 0.5f, 0, 0);
+    // Initialised again: one focus report, not two stacked procedures.
+    d.slider_init(IDC_SLIDER, 0.0f, 2.0f, 0.5f, 0, 0);
+    d.ctrl_setfocus(IDC_DISPLAY);
+    events.events.clear();
+    d.ctrl_setfocus(IDC_SLIDER);
+    EXPECT_EQ(events.of({vekgui::event_focus}).size(), 1u);
+
+    d.slider_set(IDC_SLIDER, 1.5f);
+    d.scroll_set(IDC_SLIDER, 3);
+    d.scroll_update(IDC_SLIDER, SB_BOTTOM, 0);
+    EXPECT_EQ(d.scroll_get(IDC_SLIDER), 0u);
+    EXPECT_EQ(d.slider_get(IDC_SLIDER), 1.5f);
+
+    d.scroll_init(IDC_SCROLL, 100, 10);
+    d.slider_set(IDC_SCROLL, 0.5f);
+    d.slider_update(IDC_SCROLL, TB_BOTTOM, 0);
+    EXPECT_EQ(d.slider_get(IDC_SCROLL), 0.0f);
+    EXPECT_EQ(d.scroll_get(IDC_SCROLL), 0u);
+    EXPECT_EQ(d.slider_get(IDC_DISPLAY), 0.0f);
+    EXPECT_EQ(d.slider_get(4242), 0.0f);
+    EXPECT_EQ(d.scroll_get(4242), 0u);
+
+    // A slider made a scroll bar: the record is replaced.
+    d.scroll_init(IDC_SLIDER, 50, 5);
+    d.scroll_set(IDC_SLIDER, 7);
+    EXPECT_EQ(d.scroll_get(IDC_SLIDER), 7u);
+    EXPECT_EQ(d.slider_get(IDC_SLIDER), 0.0f);
+}
+
+TEST_F(controlstest, AScrollBarPagesThroughItsRange) {
+    unsigned long const bar = control(IDC_SCROLL);
+    d.scroll_init(IDC_SCROLL, 100, 10);
+    scrollinfo info;
+    info.mask = SIF_ALL;
+    sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<long>(&info));
+    EXPECT_EQ(info.min, 0);
+    EXPECT_EQ(info.max, 99);
+    EXPECT_EQ(info.page, 10u);
+    EXPECT_EQ(info.pos, 0);
+
+    d.ctrl_setfocus(IDC_SCROLL);
+    struct keycase {
+        unsigned long from;
+        unsigned int key;
+        unsigned long to;
+    };
+    for (keycase c : {keycase{85, VK_NEXT, 90}, keycase{90, VK_RIGHT, 90},
+                      keycase{89, VK_RIGHT, 90}, keycase{5, VK_PRIOR, 0}, keycase{15, VK_PRIOR, 5},
+                      keycase{0, VK_LEFT, 0}, keycase{3, VK_LEFT, 2}, keycase{40, VK_NEXT, 50},
+                      keycase{40, VK_END, 90}, keycase{40, VK_HOME, 0}}) {
+        d.scroll_set(IDC_SCROLL, c.from);
+        press(c.key);
+        EXPECT_EQ(d.scroll_get(IDC_SCROLL), c.to) << c.from << " key " << c.key;
+        EXPECT_EQ(sendmessage(bar, SBM_GETPOS, 0, 0), static_cast<long>(c.to));
+    }
+    d.scroll_update(IDC_SCROLL, SB_THUMBTRACK, 33);
+    EXPECT_EQ(d.scroll_get(IDC_SCROLL), 33u);
+
+    // The range changes under a kept position.
+    d.scroll_change(IDC_SCROLL, 40, 20);
+    EXPECT_EQ(d.scroll_get(IDC_SCROLL), 33u);
+    info = scrollinfo{};
+    info.mask = SIF_ALL;
+    sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<long>(&info));
+    EXPECT_EQ(info.max, 39);
+    EXPECT_EQ(info.page, 20u);
+    d.scroll_update(IDC_SCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(d.scroll_get(IDC_SCROLL), 20u);
+
+    // Nothing to scroll: every request is ignored.
+    d.scroll_init(IDC_SCROLL, 5, 10);
+    d.scroll_set(IDC_SCROLL, 3);
+    for (unsigned long request = SB_LINEUP; request <= SB_ENDSCROLL; ++request) {
+        d.scroll_update(IDC_SCROLL, request, 1);
+        EXPECT_EQ(d.scroll_get(IDC_SCROLL), 3u) << request;
+    }
+}
+
+TEST_F(controlstest, PopupsSelectByIndexAndByPrefix) {
+    vekutil::text item("kept");
+    EXPECT_FALSE(d.popup_get(IDC_POPUP, item));
+    EXPECT_EQ(textof(item), "");
+    EXPECT_EQ(d.popup_get(IDC_POPUP), static_cast<unsigned long>(-1));
+    EXPECT_EQ(d.popup_getlength(IDC_POPUP), 0u);
+    for (char const* name : {"Beta", "alpha", "Bravo", "gamma"}) {
+        d.popup_add(IDC_POPUP, name);
+    }
+    EXPECT_EQ(d.popup_getcount(IDC_POPUP), 4u);
+    struct prefixcase {
+        char const* prefix;
+        unsigned long index;
+    };
+    // The search starts at the second item and wraps round to the first.
+    for (prefixcase c :
+         {prefixcase{"b", 2}, prefixcase{"BE", 0}, prefixcase{"Al", 1}, prefixcase{"g", 3}}) {
+        d.popup_set(IDC_POPUP, 1ul);
+        d.popup_set(IDC_POPUP, vekutil::text(c.prefix));
+        EXPECT_EQ(d.popup_get(IDC_POPUP), c.index) << c.prefix;
+    }
+    d.popup_set(IDC_POPUP, 1ul);
+    EXPECT_TRUE(d.popup_get(IDC_POPUP, item));
+    EXPECT_EQ(textof(item), "alpha");
+    EXPECT_EQ(d.popup_getlength(IDC_POPUP), 5u);
+
+    events.events.clear();
+    d.ctrl_setfocus(IDC_POPUP);
+    press(VK_DOWN);
+    EXPECT_EQ(d.popup_get(IDC_POPUP), 2u);
+    EXPECT_EQ(events.of({vekgui::event_change}),
+              (std::vector<event>{{IDC_POPUP, vekgui::event_change, 2}}));
+
+    d.popup_clear(IDC_POPUP);
+    EXPECT_EQ(d.popup_getcount(IDC_POPUP), 0u);
+    EXPECT_FALSE(d.popup_get(IDC_POPUP, item));
+    EXPECT_FALSE(d.popup_get(4242, item));
+    EXPECT_EQ(d.popup_get(4242), 0u);
+}
+
+TEST_F(controlstest, ListsKeepTheirOrderAndSelections) {
+    for (char const* name : {"pear", "Apple", "fig"}) {
+        d.list_add(IDC_LIST, name);
+    }
+    EXPECT_EQ(d.list_getcount(IDC_LIST), 3u);
+    EXPECT_EQ(d.list_get(IDC_LIST), static_cast<unsigned long>(-1));
+    d.list_set(IDC_LIST, vekutil::text("P"));
+    vekutil::text item;
+    EXPECT_TRUE(d.list_get(IDC_LIST, item));
+    EXPECT_EQ(textof(item), "pear") << "sorted: Apple, fig, pear";
+    EXPECT_EQ(d.list_get(IDC_LIST), 2u);
+    EXPECT_EQ(d.list_getlength(IDC_LIST), 4u);
+    d.ctrl_setfocus(IDC_LIST);
+    press(VK_HOME);
+    EXPECT_EQ(d.list_get(IDC_LIST), 0u);
+    EXPECT_EQ(d.list_getselectcount(IDC_LIST), 0u) << "not a multiple-selection list";
+    EXPECT_EQ(d.list_getselected(IDC_LIST, 0, item), -1);
+
+    for (char const* name : {"a", "b", "c", "d"}) {
+        d.list_add(IDC_MULTI, name);
+    }
+    d.list_setselect(IDC_MULTI, 1ul, true);
+    d.list_setselect(IDC_MULTI, vekutil::text("D"), true);
+    d.list_setselect(IDC_MULTI, vekutil::text("zz"), true);
+    EXPECT_EQ(d.list_getselectcount(IDC_MULTI), 2u);
+    EXPECT_EQ(d.list_getselected(IDC_MULTI, 0, item), 1);
+    EXPECT_EQ(textof(item), "b");
+    EXPECT_EQ(d.list_getselected(IDC_MULTI, 1, item), 3);
+    EXPECT_EQ(textof(item), "d");
+    EXPECT_EQ(d.list_getselected(IDC_MULTI, 2, item), -1);
+    d.list_setselect(IDC_MULTI, 1ul, false);
+    EXPECT_EQ(d.list_getselectcount(IDC_MULTI), 1u);
+    d.list_clear(IDC_MULTI);
+    EXPECT_EQ(d.list_getcount(IDC_MULTI), 0u);
+    EXPECT_EQ(d.list_getselected(4242, 0, item), -1);
+}
+
+TEST_F(controlstest, TabsReportTheirSelection) {
+    EXPECT_EQ(d.tab_get(IDC_TABS), static_cast<unsigned long>(-1));
+    for (char const* title : {"One", "Two", "Three"}) {
+        EXPECT_TRUE(d.tab_add(IDC_TABS, title));
+    }
+    EXPECT_TRUE(d.tab_set(IDC_TABS, 1));
+    EXPECT_EQ(d.tab_get(IDC_TABS), 1u);
+    EXPECT_FALSE(d.tab_set(IDC_TABS, 7));
+    EXPECT_FALSE(d.tab_add(4242, "x"));
+    EXPECT_EQ(d.tab_get(4242), 0u);
+
+    events.events.clear();
+    click(at(IDC_TABS, 4, 6));
+    EXPECT_EQ(d.tab_get(IDC_TABS), 0u);
+    EXPECT_EQ(events.of({vekgui::event_change}),
+              (std::vector<event>{{IDC_TABS, vekgui::event_change, 0}}));
+    EXPECT_TRUE(d.tab_clear(IDC_TABS));
+    EXPECT_EQ(d.tab_get(IDC_TABS), static_cast<unsigned long>(-1));
+    EXPECT_FALSE(d.tab_clear(4242));
+}
+
+TEST_F(controlstest, ProgressBoundsAreSixteenBits) {
+    unsigned long const bar = control(IDC_PROGRESS);
+    d.progress_init(IDC_PROGRESS, 70000, 5);
+    EXPECT_EQ(sendmessage(bar, PBM_GETRANGE, 1, 0), 70000 - 65536);
+    EXPECT_EQ(sendmessage(bar, PBM_GETRANGE, 0, 0), 5);
+    d.progress_init(IDC_PROGRESS, 0, 200);
+    d.progress_set(IDC_PROGRESS, 120);
+    EXPECT_EQ(sendmessage(bar, PBM_GETPOS, 0, 0), 120);
 }
 
 } // namespace

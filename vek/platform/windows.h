@@ -110,6 +110,30 @@ struct notifyheader {
     int code = 0;
 };
 
+// The scroll information of SBM_SETSCROLLINFO and SBM_GETSCROLLINFO; `mask` (SIF_ of
+// winapi.h) says which fields count.
+struct scrollinfo {
+    unsigned int size = sizeof(scrollinfo);
+    unsigned int mask = 0;
+    int min = 0;
+    int max = 0;
+    unsigned int page = 0;
+    int pos = 0;
+    int trackpos = 0;
+};
+
+// A tab of TCM_INSERTITEM, TCM_GETITEM and TCM_SETITEM; `mask` (TCIF_ of winapi.h) says which
+// fields count. For TCM_GETITEM `text` is the buffer of `textmax` characters to fill.
+struct tabitem {
+    unsigned int mask = 0;
+    unsigned long state = 0;
+    unsigned long statemask = 0;
+    char* text = nullptr;
+    int textmax = 0;
+    int image = -1;
+    long param = 0;
+};
+
 // What beginpaint hands out: the device context, whether the background still needs erasing
 // (WM_ERASEBKGND returned 0), and the area to paint in client coordinates.
 struct paintinfo {
@@ -365,27 +389,5 @@ bool initcommoncontrols(unsigned long classes);
 // Destroys every window and forgets the queue, timers, key states, beeps, capture, the test
 // clock and the classes registered for modules: the window system as at start-up.
 void resetwindows();
-
-// What SBM_SETSCROLLINFO and SBM_GETSCROLLINFO carry; `mask` holds the SIF_ flags of winapi.h.
-struct scrollinfo {
-    unsigned int size = sizeof(scrollinfo);
-    unsigned int mask = 0;
-    int minimum = 0;
-    int maximum = 0;
-    unsigned int page = 0;
-    int position = 0;
-    int trackposition = 0;
-};
-
-// A tab of TCM_INSERTITEM; with TCIF_TEXT in `mask` its title is `text`.
-struct tabitem {
-    unsigned int mask = 0;
-    unsigned long state = 0;
-    unsigned long statemask = 0;
-    char* text = nullptr;
-    int textmax = 0;
-    int image = -1;
-    long param = 0;
-};
 
 } // namespace vek::platform

@@ -171,6 +171,15 @@ unsigned long activatewindow(unsigned long window, bool click);
 // The procedure of the edit control class.
 long editproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
 
+// The procedures of the other standard control classes.
+long listboxproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+long comboboxproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+long combolistproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+long scrollbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+long trackbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+long tabcontrolproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+long progressproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+
 // Sends WM_COMMAND with a notification code from a control to its parent.
 void notifyparent(unsigned long control, unsigned long code);
 

@@ -1,0 +1,335 @@
+// Frames per second of the software engine through the library's whole render cycle: a
+// dissolve and a turning textured box, at 720 x 576 and 1920 x 1080, on one and two threads.
+// Beside them, where installed: FFmpeg's xfade fade on the same two pictures and Mesa's
+// llvmpipe (through OSMesa) drawing the same box. items_per_second is frames per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vek/render/host.h"
+#include "vek/render/render.h"
+#include "vek/scene/effect.h"
+#include "vek/scene/envelope.h"
+#include "vek/scene/envkey.h"
+#include "vek/scene/media.h"
+#include "vek/scene/object.h"
+#include "vek/scene/options.h"
+#include "vek/scene/surface.h"
+#include "vek/util/filesys.h"
+#include "vek/util/image.h"
+#include "vek/util/registry.h"
+
+#ifdef VEK_SOFTENGINE_MODULE
+
+namespace {
+
+namespace fs = std::filesystem;
+
+vekutil::image pattern(std::uint32_t w, std::uint32_t h, int seed) {
+    vekutil::image im;
+    im.type = 18;
+    im.roworder = 2;
+    im.rowalign = 4;
+    im.width = im.bufwidth = w;
+    im.height = im.bufheight = h;
+    im.createbuffer();
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            unsigned char* p = im.pixaddress(x, y);
+            p[0] = static_cast<unsigned char>((x * 7 + y * 3 + unsigned(seed) * 50) & 0xFF);
+            p[1] = static_cast<unsigned char>((x * 13 ^ y * 5) + unsigned(seed) * 90);
+            p[2] = static_cast<unsigned char>((x + y * 11) * unsigned(seed + 1));
+            p[3] = 255;
+        }
+    }
+    return im;
+}
+
+// A product folder holding the engine module, and a configuration that names the engine; made
+// once for the whole run.
+struct product {
+    fs::path root;
+    product() {
+        root = fs::temp_directory_path() /
+               ("vek_softengine_bench_" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(root / "product" / "plugins");
+        fs::create_symlink(VEK_SOFTENGINE_MODULE, root / "product" / "plugins" / "softengine.so");
+        ::setenv("VEK_DRIVE_X", root.c_str(), 1);
+        ::setenv("VEK_REGISTRY", root.c_str(), 1);
+        vekutil::filesys::addpath("prodpath", "X:product:");
+        vekutil::registry key;
+        key.create(2, "Software\\vekbench");
+        key.setstring("Rend_Engine", "Soft Engine");
+    }
+    ~product() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+product& theproduct() {
+    static product p;
+    return p;
+}
+
+class picturehost : public vek::host {
+  public:
+    vekutil::image tracks[2];
+    bool getframe(unsigned long track, vekutil::image* image) override {
+        if (track < 1 || track > 2) {
+            return false;
+        }
+        image->copyref(tracks[track - 1]);
+        return true;
+    }
+    bool endframe(unsigned long, vekutil::image*) override { return true; }
+};
+
+void animate(vek::effect& e, vek::element* target, unsigned short channel,
+             std::vector<float> const& from, std::vector<float> const& to) {
+    auto* env = static_cast<vek::envelope*>(e.newelement(1, 0.0f, 1.0f, target->getname(), 0, ""));
+    env->setattribute(channel);
+    env->createkeys(2);
+    for (int k = 0; k < 2; ++k) {
+        std::vector<float> const& values = k == 0 ? from : to;
+        vek::envkey key(static_cast<unsigned short>(values.size()));
+        key.settime(float(k));
+        key.settype(1);
+        key.setvalues(values.data());
+        env->setkey(std::size_t(k), key);
+    }
+    e.addelement(1, env);
+}
+
+vek::surface* clipsurface(vek::effect& e, int track) {
+    auto* m = static_cast<vek::media*>(e.newelement(3, 0.0f, 1.0f, 0, 0, ""));
+    m->setfilename(("Host Video " + std::to_string(track)).c_str());
+    e.addelement(3, m);
+    auto* s = static_cast<vek::surface*>(e.newelement(4, 0.0f, 1.0f, 0, 0, ""));
+    s->setcolor({1, 1, 1, 1});
+    s->setmedianame(m->getname());
+    e.addelement(4, s);
+    return s;
+}
+
+// Quads of 4 x 3 (or depth x 3 for the sides) as two clockwise triangles each.
+struct quadcorners {
+    vek::point3d bl, tl, tr, br;
+};
+
+vek::object* quads(vek::effect& e, std::vector<quadcorners> const& faces,
+                   std::vector<unsigned short> const& surfaceofface,
+                   std::vector<vek::surface*> const& surfaces) {
+    auto* o = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, ""));
+    o->createpoints(faces.size() * 6);
+    o->createsurfacelist(static_cast<unsigned short>(surfaces.size()));
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        o->setsurfaceid(static_cast<unsigned short>(i), surfaces[i]->getname());
+    }
+    vek::point2d const bl{0, 0}, tl{0, 1}, tr{1, 1}, br{1, 0};
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        quadcorners const& q = faces[f];
+        vek::point3d const p[6] = {q.bl, q.tl, q.tr, q.bl, q.tr, q.br};
+        vek::point2d const t[6] = {bl, tl, tr, bl, tr, br};
+        for (int i = 0; i < 6; ++i) {
+            o->setpoint(f * 6 + std::size_t(i), p[i]);
+            o->setpointtexture(f * 6 + std::size_t(i), t[i]);
+        }
+        o->setpolysurfacefront(f * 2, surfaceofface[f]);
+        o->setpolysurfacefront(f * 2 + 1, surfaceofface[f]);
+    }
+    e.addelement(7, o);
+    return o;
+}
+
+void makeeffect(vek::effect& e, bool box) {
+    e.setname(box ? "Box" : "Dissolve");
+    e.settransition(true);
+    auto* opts = static_cast<vek::options*>(e.newelement(0, 0.0f, 1.0f, 0, 0, ""));
+    opts->setlighting(false);
+    e.addelement(0, opts);
+    vek::surface* a = clipsurface(e, 1);
+    vek::surface* b = clipsurface(e, 2);
+    quadcorners const front{{-2, -1.5f, 0}, {-2, 1.5f, 0}, {2, 1.5f, 0}, {2, -1.5f, 0}};
+    if (!box) {
+        quads(e, {front}, {0}, {b});
+        vek::object* top = quads(e, {front}, {0}, {a});
+        animate(e, top, 1, {0.0f}, {1.0f});
+        return;
+    }
+    // A 4 x 3 x 4 box whose front face fills the frame, turned a quarter about y so that the
+    // right face (clip B) comes to the front.
+    quadcorners const f{{-2, -1.5f, 2}, {-2, 1.5f, 2}, {2, 1.5f, 2}, {2, -1.5f, 2}};
+    quadcorners const r{{2, -1.5f, 2}, {2, 1.5f, 2}, {2, 1.5f, -2}, {2, -1.5f, -2}};
+    quadcorners const k{{2, -1.5f, -2}, {2, 1.5f, -2}, {-2, 1.5f, -2}, {-2, -1.5f, -2}};
+    quadcorners const l{{-2, -1.5f, -2}, {-2, 1.5f, -2}, {-2, 1.5f, 2}, {-2, -1.5f, 2}};
+    vek::object* o = quads(e, {f, r, k, l}, {0, 1, 0, 1}, {a, b});
+    animate(e, o, 3, {0, 0, -2, 0, 0, 0, 1, 1, 1}, {0, 0, -2, 0, -90, 0, 1, 1, 1});
+}
+
+void enginebench(benchmark::State& state, bool box) {
+    theproduct();
+    auto const w = std::uint32_t(state.range(0));
+    auto const h = std::uint32_t(state.range(1));
+    std::string const threads = std::to_string(state.range(2));
+    ::setenv("VEK_SOFTENGINE_THREADS", threads.c_str(), 1);
+    auto host = std::make_unique<picturehost>();
+    host->getregistry()->open(2, "Software\\vekbench");
+    host->tracks[0] = pattern(w, h, 1);
+    host->tracks[1] = pattern(w, h, 2);
+    vekutil::image dest = pattern(w, h, 3);
+    vek::render& r = *host->getrender();
+    makeeffect(*r.geteffect(), box);
+    r.geteffect()->calcpointers();
+    r.setwidth(w);
+    r.setheight(h);
+    r.setdest(&dest);
+    vek::time t;
+    t.rate = 25;
+    t.scale = 1;
+    t.length = 100;
+    r.settime(t);
+    r.beginsequence();
+    if (r.getengine() == nullptr) {
+        state.SkipWithError("the engine module did not load");
+        return;
+    }
+    long position = 0;
+    for (auto _ : state) {
+        r.setcurrent(position);
+        r.beginframe();
+        r.renderframe();
+        r.endframe();
+        position = (position + 1) % 101;
+    }
+    r.endsequence();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_softengine_dissolve(benchmark::State& state) {
+    enginebench(state, false);
+}
+void BM_softengine_box(benchmark::State& state) {
+    enginebench(state, true);
+}
+
+void sizesandthreads(benchmark::internal::Benchmark* b) {
+    for (auto const& size : {std::pair{720, 576}, std::pair{1920, 1080}}) {
+        for (int threads : {1, 2}) {
+            b->Args({size.first, size.second, threads});
+        }
+    }
+    b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_softengine_dissolve)->Apply(sizesandthreads)->UseRealTime();
+BENCHMARK(BM_softengine_box)->Apply(sizesandthreads)->UseRealTime();
+
+// Runs a command and gives the seconds it took, or a negative number when it failed.
+double timed(std::string const& command) {
+    auto const start = std::chrono::steady_clock::now();
+    int const rc = std::system(command.c_str());
+    double const seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rc == 0 ? seconds : -1.0;
+}
+
+#ifdef VEK_BENCH_FFMPEG
+// xfade=transition=fade over the same two 1080p pictures, given as planar RGB so that FFmpeg
+// converts nothing; the time of a short run (start-up, reading) is taken off a long one.
+void BM_ffmpeg_xfade(benchmark::State& state) {
+    product& p = theproduct();
+    int const threads = int(state.range(0));
+    std::uint32_t const w = 1920, h = 1080;
+    fs::path const files[2] = {p.root / "a.gbrp", p.root / "b.gbrp"};
+    for (int i = 0; i < 2; ++i) {
+        if (fs::exists(files[i])) {
+            continue;
+        }
+        vekutil::image const im = pattern(w, h, i + 1);
+        std::vector<char> planes(std::size_t(w) * h * 3);
+        // gbrp: the green plane, then blue, then red.
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) {
+                unsigned char const* px = im.pixaddress(x, y);
+                std::size_t const at = std::size_t(y) * w + x;
+                planes[at] = char(px[1]);
+                planes[std::size_t(w) * h + at] = char(px[0]);
+                planes[2 * std::size_t(w) * h + at] = char(px[2]);
+            }
+        }
+        std::ofstream(files[i], std::ios::binary)
+            .write(planes.data(), std::streamsize(planes.size()));
+    }
+    auto run = [&](int frames) {
+        std::string const input = " -f rawvideo -pix_fmt gbrp -s 1920x1080 -framerate 25"
+                                  " -stream_loop -1 -i ";
+        std::string const seconds = std::to_string(frames / 25.0 + 1.0);
+        std::string const command =
+            std::string(VEK_BENCH_FFMPEG) + " -nostdin -v error -threads " +
+            std::to_string(threads) + " -filter_threads " + std::to_string(threads) + input +
+            files[0].string() + input + files[1].string() +
+            " -filter_complex \"[0][1]xfade=transition=fade:duration=" + seconds +
+            ":offset=0\" -frames:v " + std::to_string(frames) + " -f null - > /dev/null 2>&1";
+        return timed(command);
+    };
+    int const frames = 400;
+    for (auto _ : state) {
+        double const full = run(frames);
+        double const brief = run(20);
+        if (full < 0 || brief < 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        state.SetIterationTime((full - brief) / (frames - 20));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ffmpeg_xfade)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef VEK_BENCH_OSMESA
+// Mesa's llvmpipe drawing the same box, LP_NUM_THREADS threads; the program times its own
+// frames, after creating its context and textures.
+void BM_osmesa_box(benchmark::State& state) {
+    product& p = theproduct();
+    int const frames = 200;
+    std::string const out = (p.root / "osmesa.txt").string();
+    std::string const command = "LP_NUM_THREADS=" + std::to_string(state.range(2)) + " " +
+                                VEK_BENCH_OSMESA + " " + std::to_string(state.range(0)) + " " +
+                                std::to_string(state.range(1)) + " " + std::to_string(frames) +
+                                " > " + out;
+    for (auto _ : state) {
+        double seconds = -1.0;
+        if (timed(command) >= 0) {
+            std::ifstream(out) >> seconds;
+        }
+        if (seconds <= 0) {
+            state.SkipWithError("the OSMesa program failed");
+            return;
+        }
+        state.SetIterationTime(seconds / frames);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_osmesa_box)->Apply(sizesandthreads)->UseManualTime()->Iterations(3);
+#endif
+
+} // namespace
+
+#endif
