@@ -9,10 +9,6 @@ namespace softengine {
 
 namespace {
 
-constexpr unsigned long event_init = 1;
-constexpr unsigned long event_track = 6;
-constexpr unsigned long event_change = 7;
-
 char const* const qualitynames[] = {"Draft", "Normal", "Best"};
 char const* const antialiasnames[] = {"As the effect says", "None", "2 x 2", "3 x 3", "4 x 4"};
 
@@ -80,11 +76,11 @@ bool panel::doevent(vekgui::dialog* dlg, unsigned long id, unsigned long event, 
     if (dlg == nullptr) {
         return false;
     }
-    if (event == event_init) {
+    if (event == vekgui::event_init) {
         fill(*dlg);
         return true;
     }
-    if (event == event_change || event == event_track) {
+    if (event == vekgui::event_change || event == vekgui::event_track) {
         take(*dlg, id, param);
     }
     return false;

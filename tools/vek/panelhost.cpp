@@ -15,19 +15,16 @@ namespace vektool {
 
 namespace {
 
-constexpr unsigned long event_close = 8;
-constexpr unsigned long event_destroy = 9;
-
 // The window's own handler: closing it ends the command's loop.
 struct closehandler : vekgui::eventhandler {
     bool closed = false;
     bool doevent(vekgui::dialog* dlg, unsigned long, unsigned long event, long) override {
-        if (event == event_close) {
+        if (event == vekgui::event_close) {
             closed = true;
             dlg->setshow(false);
             return true;
         }
-        if (event == event_destroy) {
+        if (event == vekgui::event_destroy) {
             closed = true;
         }
         return false;
