@@ -1,6 +1,8 @@
 // The engine's settings panel.
 #include "plugins/softengine/panel.h"
 
+#include <memory>
+
 #include "plugins/softengine/panelids.h"
 #include "plugins/softengine/settings.h"
 #include "vek/gui/dialog.h"
@@ -28,7 +30,9 @@ long sliderlong(vekgui::dialog& dlg, unsigned long id) {
 } // namespace
 
 struct panel::record {
-    vekgui::dialog child;
+    // Made for each opening and deleted with each closing, while the host is still there: a
+    // destroyed dialog still names its parent, so it must not outlive the host's dialog.
+    std::unique_ptr<vekgui::dialog> child;
     vekgui::dialog* host = nullptr;
     vekutil::registry* key = nullptr;
     settings values;
@@ -48,7 +52,9 @@ bool panel::open(unsigned long module, vekgui::dialog* host, unsigned long posit
     }
     p->key = key;
     p->values = readsettings(key);
-    if (!p->child.create(module, IDD_SOFTPANEL, host, positionid, this)) {
+    p->child = std::make_unique<vekgui::dialog>();
+    if (!p->child->create(module, IDD_SOFTPANEL, host, positionid, this)) {
+        p->child.reset();
         return false;
     }
     p->host = host;
@@ -59,7 +65,7 @@ bool panel::close(vekgui::dialog* host) {
     if (host == nullptr || host != p->host) {
         return false;
     }
-    p->child.destroy();
+    p->child.reset();
     p->host = nullptr;
     return true;
 }
