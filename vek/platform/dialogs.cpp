@@ -158,9 +158,8 @@ bool makecontrols(unsigned long dialog, dialogtemplate const& made, unsigned lon
     return true;
 }
 
-unsigned long createdialog(unsigned long module, unsigned long id, unsigned long parent,
+unsigned long createdialog(unsigned long module, dialogtemplate const* made, unsigned long parent,
                            windowproc dialogproc, long param, bool modal) {
-    std::shared_ptr<dialogtemplate const> made = loaddialog(module, id);
     if (made == nullptr) {
         return 0;
     }
@@ -271,12 +270,19 @@ bool hasdialog(unsigned long module, unsigned long id) {
 
 unsigned long createdialogparam(unsigned long module, unsigned long id, unsigned long parent,
                                 windowproc dialogproc, long param) {
-    return createdialog(module, id, parent, dialogproc, param, false);
+    std::shared_ptr<dialogtemplate const> made = loaddialog(module, id);
+    return createdialog(module, made.get(), parent, dialogproc, param, false);
 }
 
 long dialogboxparam(unsigned long module, unsigned long id, unsigned long owner,
                     windowproc dialogproc, long param) {
-    unsigned long dialog = createdialog(module, id, owner, dialogproc, param, true);
+    std::shared_ptr<dialogtemplate const> made = loaddialog(module, id);
+    return dialogboxindirectparam(module, made.get(), owner, dialogproc, param);
+}
+
+long dialogboxindirectparam(unsigned long module, dialogtemplate const* made, unsigned long owner,
+                            windowproc dialogproc, long param) {
+    unsigned long dialog = createdialog(module, made, owner, dialogproc, param, true);
     if (dialog == 0) {
         return -1;
     }

@@ -8,6 +8,8 @@ class image;
 
 namespace vek::platform {
 
+struct dialogtemplate;
+
 // The window system runs in the process, on the thread that uses it; its state is process-wide
 // and unguarded. Message numbers, styles and codes are those of vek/platform/winapi.h.
 //
@@ -362,6 +364,9 @@ unsigned long createdialogparam(unsigned long module, unsigned long id, unsigned
 // ends it and is posted again.
 long dialogboxparam(unsigned long module, unsigned long id, unsigned long owner,
                     windowproc dialogproc, long param);
+// As dialogboxparam with a template made by the caller (null: -1); `module` owns the dialog.
+long dialogboxindirectparam(unsigned long module, dialogtemplate const* made, unsigned long owner,
+                            windowproc dialogproc, long param);
 // Ends a modal dialog's loop with the result and hides the dialog; false for a window that is
 // not a dialog.
 bool enddialog(unsigned long dialog, long result);
