@@ -5,6 +5,7 @@
 
 #include "plugins/softengine/panelids.h"
 #include "plugins/softengine/settings.h"
+#include "vek/gui/colorbtn.h"
 #include "vek/gui/dialog.h"
 
 namespace softengine {
@@ -25,6 +26,32 @@ constexpr channel backchannels[] = {{IDC_BACKRED, IDC_BACKREDVALUE, 0},
 
 long sliderlong(vekgui::dialog& dlg, unsigned long id) {
     return long(dlg.slider_get(id) + 0.5f);
+}
+
+vek::color colorof(long colorref) {
+    auto const part = [colorref](int shift) { return float((colorref >> shift) & 0xFF) / 255.0f; };
+    return vek::color{part(0), part(8), part(16), 1.0f};
+}
+
+long colorrefof(vek::color const& c) {
+    auto const part = [](float channel, int shift) {
+        return (long(channel * 255.0f + 0.5f) & 0xFF) << shift;
+    };
+    return part(c.red, 0) | part(c.green, 8) | part(c.blue, 16);
+}
+
+void showback(vekgui::dialog& dlg, long colorref) {
+    for (channel const& c : backchannels) {
+        dlg.slider_set(c.slider, float((colorref >> c.shift) & 0xFF));
+    }
+    vekgui::getcolorbtn()->setvalue(&dlg, IDC_BACKCOLOUR, colorof(colorref));
+}
+
+void enableback(vekgui::dialog& dlg, bool on) {
+    for (channel const& c : backchannels) {
+        dlg.ctrl_setenable(c.slider, on);
+    }
+    dlg.ctrl_setenable(IDC_BACKCOLOUR, on);
 }
 
 } // namespace
@@ -107,11 +134,12 @@ void panel::fill(vekgui::dialog& dlg) {
     dlg.slider_init(IDC_THREADS, 0.0f, float(maxthreads), 1.0f, 0, IDC_THREADSVALUE);
     dlg.slider_set(IDC_THREADS, float(s.threads));
     dlg.check_set(IDC_OWNBACK, s.ownback);
+    dlg.custom_init(IDC_BACKCOLOUR, vekgui::getcolorbtn());
     for (channel const& c : backchannels) {
         dlg.slider_init(c.slider, 0.0f, 255.0f, 1.0f, 0, c.display);
-        dlg.slider_set(c.slider, float((s.back >> c.shift) & 0xFF));
-        dlg.ctrl_setenable(c.slider, s.ownback);
     }
+    showback(dlg, s.back);
+    enableback(dlg, s.ownback);
 }
 
 void panel::take(vekgui::dialog& dlg, unsigned long id, long param) {
@@ -128,9 +156,14 @@ void panel::take(vekgui::dialog& dlg, unsigned long id, long param) {
         break;
     case IDC_OWNBACK:
         s.ownback = param != 0;
-        for (channel const& c : backchannels) {
-            dlg.ctrl_setenable(c.slider, s.ownback);
+        enableback(dlg, s.ownback);
+        break;
+    case IDC_BACKCOLOUR:
+        if (param == 0) {
+            return;
         }
+        s.back = colorrefof(*reinterpret_cast<vek::color const*>(param));
+        showback(dlg, s.back);
         break;
     case IDC_BACKRED:
     case IDC_BACKGREEN:
@@ -139,6 +172,7 @@ void panel::take(vekgui::dialog& dlg, unsigned long id, long param) {
         for (channel const& c : backchannels) {
             s.back |= sliderlong(dlg, c.slider) << c.shift;
         }
+        vekgui::getcolorbtn()->setvalue(&dlg, IDC_BACKCOLOUR, colorof(s.back));
         break;
     default:
         return;

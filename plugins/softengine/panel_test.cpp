@@ -10,6 +10,7 @@
 #include "plugins/softengine/panelids.h"
 #include "tests/testsupport/productfolder.h"
 #include "tests/testsupport/tempfolder.h"
+#include "vek/gui/colorbtn.h"
 #include "vek/gui/desktop.h"
 #include "vek/gui/dialog.h"
 #include "vek/render/host.h"
@@ -196,6 +197,22 @@ TEST_F(enginesettings, mouseandkeyschangethestoredsettings) {
 
     s.click(IDC_OWNBACK);
     EXPECT_EQ(stored("SoftEngine_OwnBack"), 0);
+}
+
+TEST_F(enginesettings, colourbuttonfollowsthesliders) {
+    store("SoftEngine_OwnBack", 1);
+    store("SoftEngine_Back", 0x336699);
+    panelsession s;
+    ASSERT_TRUE(s.open());
+    vek::color shown;
+    vekgui::getcolorbtn()->getvalue(s.panel, IDC_BACKCOLOUR, shown);
+    EXPECT_EQ(shown.red, float(0x99) / 255.0f);
+    EXPECT_EQ(shown.green, float(0x66) / 255.0f);
+    EXPECT_EQ(shown.blue, float(0x33) / 255.0f);
+    s.keys(IDC_BACKGREEN, vk_end, 1);
+    EXPECT_EQ(stored("SoftEngine_Back"), 0x33FF99);
+    vekgui::getcolorbtn()->getvalue(s.panel, IDC_BACKCOLOUR, shown);
+    EXPECT_EQ(shown.green, 1.0f);
 }
 
 // A white square rotated 20 degrees, half the frame's size, on the render's blue background.
