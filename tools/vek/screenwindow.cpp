@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "tools/vek/panelhost.h"
@@ -74,13 +76,18 @@ int buttonof(Uint8 button) {
     return button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0;
 }
 
-// Everything SDL made, given back in the right order.
+// Everything SDL made, given back in the right order. The canvas shows the dialog and, while
+// one runs, the modal dialog in front of it, each at its place on the window system's screen.
 struct screen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    unsigned long dialog = 0;
+    long left = 0;
+    long top = 0;
+    bool closed = false;
 
     ~screen() {
         if (texture != nullptr) {
@@ -110,8 +117,30 @@ struct screen {
         return texture != nullptr;
     }
 
-    void show(vekutil::image const& picture) {
-        if (picture.buffer == nullptr || !fit(int(picture.width), int(picture.height))) {
+    void present() {
+        unsigned long shown[2] = {dialog, vekgui::activewindow()};
+        int const count = shown[1] != 0 && shown[1] != dialog ? 2 : 1;
+        long l = 0, t = 0, r = 0, b = 0;
+        if (!vekgui::windowbounds(dialog, l, t, r, b)) {
+            return;
+        }
+        for (int i = 1; i < count; ++i) {
+            long wl = 0, wt = 0, wr = 0, wb = 0;
+            // A dialog opened from the panel (the colour chooser) is brought over the panel,
+            // so the desktop window need not span the window system's whole screen.
+            if (vekgui::windowbounds(shown[i], wl, wt, wr, wb) && (wl != l || wt != t)) {
+                vekgui::movewindowto(shown[i], l, t);
+            }
+            if (vekgui::windowbounds(shown[i], wl, wt, wr, wb)) {
+                l = std::min(l, wl);
+                t = std::min(t, wt);
+                r = std::max(r, wr);
+                b = std::max(b, wb);
+            }
+        }
+        left = l;
+        top = t;
+        if (r <= l || b <= t || !fit(int(r - l), int(b - t))) {
             return;
         }
         void* pixels = nullptr;
@@ -119,16 +148,40 @@ struct screen {
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
             return;
         }
-        for (std::uint32_t y = 0; y < picture.height; ++y) {
-            std::memcpy(static_cast<unsigned char*>(pixels) + std::ptrdiff_t(pitch) * y,
-                        picture.rowaddress(y), std::size_t(picture.width) * 4);
+        auto* canvas = static_cast<unsigned char*>(pixels);
+        for (int y = 0; y < height; ++y) {
+            std::memset(canvas + std::ptrdiff_t(pitch) * y, 0, std::size_t(width) * 4);
+        }
+        for (int i = 0; i < count; ++i) {
+            blit(shown[i], canvas, pitch);
         }
         SDL_UnlockTexture(texture);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
+
+    void blit(unsigned long shownwindow, unsigned char* canvas, int pitch) const {
+        vekutil::image const* picture = vekgui::windowpicture(shownwindow);
+        long wl = 0, wt = 0, wr = 0, wb = 0;
+        if (picture == nullptr || picture->buffer == nullptr ||
+            !vekgui::windowbounds(shownwindow, wl, wt, wr, wb)) {
+            return;
+        }
+        long const x0 = wl - left;
+        long const y0 = wt - top;
+        long const w = std::min(long(picture->width), long(width) - x0);
+        for (std::uint32_t y = 0; y < picture->height && y0 + long(y) < height; ++y) {
+            if (w > 0 && x0 >= 0 && y0 >= 0) {
+                std::memcpy(canvas + std::ptrdiff_t(pitch) * (y0 + long(y)) + x0 * 4,
+                            picture->rowaddress(y), std::size_t(w) * 4);
+            }
+        }
+    }
 };
+
+// The screen being shown, for the idle handler of modal loops.
+screen* current = nullptr;
 
 // Passes one SDL event on; false when the user closed the desktop window.
 bool forward(SDL_Event const& e, long left, long top) {
@@ -160,6 +213,23 @@ bool forward(SDL_Event const& e, long left, long top) {
     return true;
 }
 
+// Feeds what the user did and shows the windows; false once the desktop window was closed.
+bool feed(screen& s, int waitms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, waitms) != 0) {
+        do {
+            s.closed = !forward(e, s.left, s.top) || s.closed;
+        } while (SDL_PollEvent(&e));
+    }
+    s.present();
+    return !s.closed;
+}
+
+// The turn of the desktop while a modal dialog waits for input.
+bool idle() {
+    return current != nullptr && feed(*current, 15);
+}
+
 } // namespace
 
 bool showonscreen(panelhost& panel, std::string const& title, std::string& problem) {
@@ -180,19 +250,14 @@ bool showonscreen(panelhost& panel, std::string const& title, std::string& probl
         problem = std::string("cannot open a desktop window: ") + SDL_GetError();
         return false;
     }
-    bool running = true;
-    while (running) {
-        SDL_Event e;
-        while (running && SDL_PollEvent(&e)) {
-            vekgui::windowbounds(handle, left, top, right, bottom);
-            running = forward(e, left, top);
-        }
-        running = panel.pump() && running;
-        if (vekutil::image const* picture = vekgui::windowpicture(handle)) {
-            s.show(*picture);
-        }
-        SDL_Delay(15);
+    s.dialog = handle;
+    current = &s;
+    vekgui::setidlehandler(&idle);
+    s.present();
+    while (panel.pump() && feed(s, 15)) {
     }
+    vekgui::setidlehandler(nullptr);
+    current = nullptr;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The window system's desktop as a host program sees it.
 #include "vek/gui/desktop.h"
 
+#include "vek/platform/idle.h"
 #include "vek/platform/input.h"
 #include "vek/platform/moduleat.h"
 #include "vek/platform/winapi.h"
@@ -58,6 +59,19 @@ bool pumpevents(unsigned long dialogwindow) {
         plat::dispatchmessage(&msg);
     }
     return true;
+}
+
+bool movewindowto(unsigned long window, long left, long top) {
+    return plat::setwindowpos(window, 0, left, top, 0, 0,
+                              plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+}
+
+unsigned long activewindow() {
+    return plat::getactivewindow();
+}
+
+void setidlehandler(bool (*handler)()) {
+    plat::setidlehook(handler);
 }
 
 void input_mousemove(long x, long y) {

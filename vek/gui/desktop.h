@@ -25,6 +25,15 @@ VEK_API bool windowbounds(unsigned long window, long& left, long& top, long& rig
 // taken.
 VEK_API bool pumpevents(unsigned long dialogwindow);
 
+// Moves a window to the screen point without changing its size or Z order.
+VEK_API bool movewindowto(unsigned long window, long left, long top);
+// The active top-level window (a modal dialog while one runs), 0 for none.
+VEK_API unsigned long activewindow();
+// While the handler answers true, message loops that find nothing waiting (those of modal
+// dialogs included) call it again instead of ending; it feeds input and may wait a little.
+// Null removes it.
+VEK_API void setidlehandler(bool (*handler)());
+
 // A user's input, in screen coordinates; keys are the VK_ codes.
 VEK_API void input_mousemove(long x, long y);
 // `button` 0 left, 1 right, 2 middle.
