@@ -406,8 +406,8 @@ dialogtemplate filetemplate(filedialogstate const& state) {
     unsigned long const selection = multiple(state) ? LBS_EXTENDEDSEL : 0;
     addcontrol(made, "LISTBOX", "", listid, 8, 18, 224, 112,
                LBS_NOTIFY | selection | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP);
-    addcontrol(made, "STATIC", "File &name:", -1, 8, 138, 44, 8, SS_LEFT);
-    addcontrol(made, "EDIT", "", nameid, 54, 136, 178, 12,
+    addcontrol(made, "STATIC", "File &name:", -1, 8, 138, 50, 8, SS_LEFT);
+    addcontrol(made, "EDIT", "", nameid, 60, 136, 172, 12,
                ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP);
     addcontrol(made, "BUTTON", state.save ? "&Save" : "&Open", IDOK, 128, 156, 50, 14,
                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);

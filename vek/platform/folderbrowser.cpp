@@ -170,8 +170,8 @@ dialogtemplate browsertemplate(browseinfo const& info) {
                SS_LEFT);
     addcontrol(made, "LISTBOX", "", listid, 8, 24, 184, 104,
                LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP);
-    addcontrol(made, "STATIC", "&Folder:", -1, 8, 136, 30, 8, SS_LEFT);
-    addcontrol(made, "EDIT", "", fieldid, 40, 134, 152, 12,
+    addcontrol(made, "STATIC", "&Folder:", -1, 8, 136, 34, 8, SS_LEFT);
+    addcontrol(made, "EDIT", "", fieldid, 44, 134, 148, 12,
                ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP);
     addcontrol(made, "BUTTON", "OK", IDOK, 88, 158, 50, 14,
                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);

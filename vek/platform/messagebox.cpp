@@ -68,8 +68,8 @@ dialogtemplate boxtemplate(std::string const& text, std::string const& caption, 
     std::vector<boxbutton> const buttons = buttonsof(type);
     char const* sign = iconsign(type);
     long const textleft = sign != nullptr ? 34 : 10;
-    long const textwidth = std::clamp(longestline(text) * 4 + 4, 40L, 280L);
-    long const textheight = std::max(20L, linecount(text) * 8 + 4);
+    long const textwidth = std::clamp(longestline(text) * 5 + 6, 40L, 300L);
+    long const textheight = std::max(20L, linecount(text) * 10 + 4);
     long const count = static_cast<long>(buttons.size());
     long const rowwidth = count * buttonwidth + (count - 1) * buttongap;
     long const width = std::max(textleft + textwidth + 10, rowwidth + 20);
