@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugins/softengine/panel.h"
 #include "plugins/softengine/rasteriser.h"
 #include "plugins/softengine/scenebuilder.h"
+#include "plugins/softengine/settings.h"
 #include "plugins/softengine/threadpool.h"
+#include "vek/gui/desktop.h"
+#include "vek/gui/dialog.h"
+#include "vek/render/host.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/options.h"
@@ -92,6 +97,16 @@ void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest
     }
 }
 
+settings settingsof(vek::render* r) {
+    vek::host* h = r != nullptr ? r->gethost() : nullptr;
+    return readsettings(h != nullptr ? h->getregistry() : nullptr);
+}
+
+vek::color colorof(long colorref) {
+    auto const part = [colorref](int shift) { return float((colorref >> shift) & 0xFF) / 255.0f; };
+    return vek::color{part(0), part(8), part(16), 1.0f};
+}
+
 } // namespace
 
 struct engine::record {
@@ -103,8 +118,10 @@ struct engine::record {
     std::vector<std::uint32_t> samples;
     std::vector<float> depth;
 
-    void preparepool() {
-        unsigned const wanted = threadpool::configuredcount();
+    panel controls;
+
+    void preparepool(settings const& s) {
+        unsigned const wanted = threadcount(s);
         if (!pool || pool->size() != wanted) {
             pool = std::make_unique<threadpool>(wanted);
         }
@@ -136,9 +153,9 @@ void engine::get(unsigned short channel, float* values) {
     element::get(channel, values);
 }
 
-bool engine::beginsequence(vek::render*) {
+bool engine::beginsequence(vek::render* r) {
     p->scene.forgettextures();
-    p->preparepool();
+    p->preparepool(settingsof(r));
     return true;
 }
 
@@ -180,13 +197,12 @@ bool engine::render(vek::render* r) {
     if (!l.grey && (l.red < 0 || l.green < 0 || l.blue < 0)) {
         return false;
     }
-    if (!p->pool) {
-        p->preparepool();
-    }
+    settings const s = settingsof(r);
+    p->preparepool(s);
     vek::effect& e = *r->geteffect();
     vek::options const* opts = e.getoptions();
-    int const factor =
-        std::clamp(int(opts != nullptr ? opts->getantialias() : 0) + 1, 1, largestsupersampling);
+    int const factor = std::clamp(samplesperside(s, opts != nullptr ? opts->getantialias() : 0), 1,
+                                  largestsupersampling);
     int const width = int(dest.width) * factor;
     int const height = int(dest.height) * factor;
     bool const direct = factor == 1 && dest.type == bgratype && dest.pixelbytes == 4;
@@ -208,12 +224,25 @@ bool engine::render(vek::render* r) {
     p->raster.begin(width, height);
     p->scene.build(e, p->raster, width, height);
     std::uint32_t const* samples = p->samples.data();
-    p->raster.draw(*p->pool, t, packed(r->getback()), factor, [&](int first, int end) {
-        if (!direct) {
-            resolve(samples, width, dest, l, factor, first, end);
-        }
-    });
+    p->raster.draw(*p->pool, t, packed(s.ownback ? colorof(s.back) : r->getback()), factor,
+                   [&](int first, int end) {
+                       if (!direct) {
+                           resolve(samples, width, dest, l, factor, first, end);
+                       }
+                   });
     return true;
+}
+
+bool engine::addcontrols(vek::render* r, vekgui::dialog* dlg, unsigned long positionid) {
+    vek::host* h = r != nullptr ? r->gethost() : nullptr;
+    unsigned long const module = vekgui::moduleof(reinterpret_cast<void const*>(&settingsof));
+    // The panel's colour button is a custom control of this module's own class.
+    vekgui::dialog::initcontrols(module);
+    return p->controls.open(module, dlg, positionid, h != nullptr ? h->getregistry() : nullptr);
+}
+
+bool engine::delcontrols(vek::render*, vekgui::dialog* dlg) {
+    return p->controls.close(dlg);
 }
 
 } // namespace softengine

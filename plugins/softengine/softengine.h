@@ -42,6 +42,11 @@ class engine : public vek::plugin {
     // Draws the frame; see the module's README for what is drawn and how.
     bool render(vek::render* r) override;
 
+    // The settings panel: `positionid` is the id of the control of `dlg` that the panel is
+    // placed over. The settings live in the configuration key of the render's host.
+    bool addcontrols(vek::render* r, vekgui::dialog* dlg, unsigned long positionid) override;
+    bool delcontrols(vek::render* r, vekgui::dialog* dlg) override;
+
   private:
     struct record;
     std::unique_ptr<record> p;

@@ -7,6 +7,7 @@
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
 #include "tools/vek/infocommand.h"
+#include "tools/vek/panelcommand.h"
 #include "tools/vek/rendercommand.h"
 
 namespace {
@@ -30,6 +31,7 @@ command const commands[] = {
     {"convert", [](std::vector<std::string> const& args) { return vektool::convertcommand(args); },
      "convert an effect, mesh or image file to its JSON source and back"},
     {"demo", vektool::democommand, "show how an envelope of keys is evaluated"},
+    {"panel", vektool::panelcommand, "show a plug-in's settings panel, or write its picture"},
 };
 
 void usage(std::FILE* to) {

@@ -2,6 +2,8 @@
 // the clock, key state, the beep, focus, activation and capture.
 #include "vek/platform/windows.h"
 
+#include "vek/platform/idle.h"
+
 #include "vek/platform/winapi.h"
 #include "vek/platform/windowsystem.h"
 
@@ -287,6 +289,9 @@ int getmessage(message* msg, unsigned long window, unsigned int min, unsigned in
     for (;;) {
         if (take(msg, window, min, max, true)) {
             return msg->message == WM_QUIT ? 0 : 1;
+        }
+        if (runidlehook()) {
+            continue;
         }
         timerrecord* timer = nexttimer(window);
         message wanted;
