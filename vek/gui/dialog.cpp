@@ -28,6 +28,9 @@ struct dialog::record {
     bool finish = false;
     long result = 0;
     dialog* parent = nullptr;
+    // Whether this dialog stands in its parent's children list. The parent pointer outlives
+    // the listing (it is kept after destroy), and only a listed dialog may reach its parent.
+    bool listed = false;
     std::uint32_t positionid = 0;
     bool modal = false;
     std::vector<dialog*> children;
@@ -101,6 +104,7 @@ dialog::dialog() : data(new record) {}
 dialog::~dialog() {
     for (dialog* child : data->children) {
         child->data->parent = nullptr;
+        child->data->listed = false;
     }
     if (data->created) {
         destroy();
@@ -147,6 +151,7 @@ bool dialog::create(unsigned long module, unsigned long dialogid, dialog* parent
     data->handler = handler;
     data->parent = parent;
     parent->data->children.push_back(this);
+    data->listed = true;
     data->positionid = static_cast<std::uint32_t>(positionid);
     data->window =
         platform::createdialogparam(module, templateid(module, dialogid), parent->gethandle(),
@@ -158,6 +163,7 @@ bool dialog::create(unsigned long module, unsigned long dialogid, dialog* parent
     if (!siblings.empty()) {
         siblings.pop_back();
     }
+    data->listed = false;
     return false;
 }
 
@@ -215,14 +221,16 @@ void dialog::forgetchildren() {
         }
         child->data->window = 0;
         child->data->created = false;
+        child->data->listed = false;
     }
     std::vector<dialog*>().swap(data->children);
 }
 
 void dialog::leaveparent() {
-    if (data->parent == nullptr) {
+    if (data->parent == nullptr || !data->listed) {
         return;
     }
+    data->listed = false;
     std::vector<dialog*>& siblings = data->parent->data->children;
     auto found = std::find(siblings.begin(), siblings.end(), this);
     if (found != siblings.end()) {

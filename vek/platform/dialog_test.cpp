@@ -322,6 +322,19 @@ TEST_F(dialogtest, DialogsThatGoFirstLeaveNoAddressBehind) {
     EXPECT_EQ(root.getchildcount(), 0u);
 }
 
+TEST_F(dialogtest, ADestroyedChildOutlivesItsParentSafely) {
+    recorder r;
+    auto* parent = new dialog;
+    ASSERT_TRUE(parent->create(module, IDD_MAIN, 0, &r));
+    dialog child;
+    ASSERT_TRUE(child.create(module, IDD_PANEL, parent, 0, &r));
+    child.destroy();
+    EXPECT_EQ(parent->getchildcount(), 0u);
+    EXPECT_EQ(child.getparent(), parent) << "the parent pointer is kept";
+    // The child's own end must not reach the parent it left, which is gone by then.
+    delete parent;
+}
+
 TEST_F(dialogtest, EventsAreRoutedThroughTheTree) {
     // root (100) with children a (200) and b (300); a has a grandchild c (300).
     recorder r;
