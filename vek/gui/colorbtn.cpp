@@ -32,30 +32,15 @@ namespace {
 constexpr unsigned long command_title = 100;
 constexpr long key_space = 33;
 
-enum syscolour : unsigned short {
-    face = 0,
-    light = 1,
-    shadow = 2,
-    darkshadow = 3,
-    highlight = 4,
-    buttontext = 5
-};
+using enum draw::syscolour;
 
 colorbtn_data* dataof(dialog* dlg, unsigned long id) {
     return reinterpret_cast<colorbtn_data*>(dlg->custom_getlong(id));
 }
 
-long packedx(long param) {
-    return static_cast<std::int16_t>(static_cast<std::uint32_t>(param) & 0xffffu);
-}
-
-long packedy(long param) {
-    return static_cast<std::int16_t>((static_cast<std::uint32_t>(param) >> 16) & 0xffffu);
-}
-
 bool inside(colorbtn_data const* data, long param) {
-    long const x = packedx(param);
-    long const y = packedy(param);
+    long const x = vek::platform::getx(param);
+    long const y = vek::platform::gety(param);
     return data->left <= x && x <= data->right && data->top <= y && y <= data->bottom;
 }
 
@@ -90,13 +75,13 @@ void load(colorbtn_data const* data, vek::color& value) {
     value.blue = frombyte(data->blue);
 }
 
-vek::color syscolor(draw* surface, syscolour which) {
+vek::color syscolor(draw* surface, draw::syscolour which) {
     vek::color c{0.0f, 0.0f, 0.0f, 1.0f};
     surface->getsyscolor(which, c);
     return c;
 }
 
-void setpen(draw* surface, syscolour which) {
+void setpen(draw* surface, draw::syscolour which) {
     surface->setpen(0, 1, syscolor(surface, which), 0);
 }
 

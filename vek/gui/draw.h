@@ -67,8 +67,16 @@ class VEK_API draw {
     void restoreimage(unsigned long save);
     void freesave(unsigned long save);
 
-    // which: 0 button face, 1 3-D light, 2 button shadow, 3 3-D dark shadow, 4 button
-    // highlight, 5 button text, other the window background. Alpha is left as it is.
+    // The colours getsyscolor gives; any other number gives the window background.
+    enum syscolour : unsigned short {
+        face = 0,
+        light = 1,
+        shadow = 2,
+        darkshadow = 3,
+        highlight = 4,
+        buttontext = 5
+    };
+    // The colour `which` (a syscolour) of the classic scheme. Alpha is left as it is.
     void getsyscolor(unsigned short which, vek::color& color);
 
     // Stretches the picture into x, y, width, height (0 takes the picture's own width or

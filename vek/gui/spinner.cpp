@@ -43,25 +43,10 @@ constexpr unsigned long command_style = 100;
 constexpr unsigned long command_valuedisplay = 101;
 constexpr unsigned long command_turnsdisplay = 102;
 
-enum syscolour : unsigned short {
-    face = 0,
-    light = 1,
-    shadow = 2,
-    darkshadow = 3,
-    highlight = 4,
-    buttontext = 5
-};
+using enum draw::syscolour;
 
 spinner_data* dataof(dialog* dlg, unsigned long id) {
     return reinterpret_cast<spinner_data*>(dlg->custom_getlong(id));
-}
-
-long packedx(long param) {
-    return static_cast<std::int16_t>(static_cast<std::uint32_t>(param) & 0xffffu);
-}
-
-long packedy(long param) {
-    return static_cast<std::int16_t>((static_cast<std::uint32_t>(param) >> 16) & 0xffffu);
 }
 
 // A cancelled capture reports the control's window handle in place of a position; a release
@@ -71,13 +56,13 @@ bool iscancelledcapture(dialog* dlg, unsigned long id, long param) {
     return held && param == static_cast<long>(dlg->ctrl_gethandle(id));
 }
 
-vek::color syscolor(draw* surface, syscolour which) {
+vek::color syscolor(draw* surface, draw::syscolour which) {
     vek::color c{0.0f, 0.0f, 0.0f, 1.0f};
     surface->getsyscolor(which, c);
     return c;
 }
 
-void setsolid(draw* surface, syscolour which) {
+void setsolid(draw* surface, draw::syscolour which) {
     vek::color const c = syscolor(surface, which);
     surface->setpen(0, 1, c, 0);
     surface->setfill(c, true);
@@ -99,8 +84,8 @@ void drawmark(draw* surface, spinner_data const* data, long angle) {
     surface->polygon(points, 3);
 }
 
-void rimarc(draw* surface, syscolour which, long left, long top, long right, long bottom, long x1,
-            long y1, long x2, long y2) {
+void rimarc(draw* surface, draw::syscolour which, long left, long top, long right, long bottom,
+            long x1, long y1, long x2, long y2) {
     surface->setpen(0, 1, syscolor(surface, which), 0);
     surface->arc(left, top, right, bottom, x1, y1, x2, y2);
 }
@@ -177,13 +162,13 @@ bool spinner::doevent(dialog* dlg, unsigned long id, unsigned long event, long p
             dlg->ctrl_setfocus(id);
         }
         data->dragging = true;
-        domouse(dlg, data, packedx(param), packedy(param));
+        domouse(dlg, data, vek::platform::getx(param), vek::platform::gety(param));
         dlg->sendevent(id, event_track, data->value);
         break;
     case event_mousemove:
         if (data->focused) {
             if (data->dragging) {
-                domouse(dlg, data, packedx(param), packedy(param));
+                domouse(dlg, data, vek::platform::getx(param), vek::platform::gety(param));
             }
             dlg->sendevent(id, event_track, data->value);
         }
@@ -191,7 +176,7 @@ bool spinner::doevent(dialog* dlg, unsigned long id, unsigned long event, long p
     case event_leftup:
         if (data->dragging) {
             if (!iscancelledcapture(dlg, id, param)) {
-                domouse(dlg, data, packedx(param), packedy(param));
+                domouse(dlg, data, vek::platform::getx(param), vek::platform::gety(param));
             }
             data->dragging = false;
             dlg->sendevent(id, event_change, data->value);
