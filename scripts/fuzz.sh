@@ -5,7 +5,9 @@
 #   scripts/fuzz.sh --smoke                    each target a few seconds (part of the test suite)
 #   scripts/fuzz.sh --long [SECONDS] [TARGET]  each target (or the named ones) SECONDS (default
 #                                              600) on FUZZ_JOBS parallel processes (default 6),
-#                                              growing the kept corpus in build/fuzz/corpus
+#                                              growing the kept corpus in build/fuzz/corpus;
+#                                              with FUZZ_RUNS=N a target stops after N executions
+#                                              if that comes first
 #
 # A finding stops the run with the fuzzer's report; its input is left in build/fuzz/findings.
 set -euo pipefail
@@ -67,6 +69,7 @@ for target in "${targets[@]}"; do
         runner=(-max_total_time="$seconds")
     else
         runner=(-fork="${FUZZ_JOBS:-6}" -max_total_time="$seconds")
+        [[ -n "${FUZZ_RUNS:-}" ]] && runner+=(-runs="$FUZZ_RUNS")
     fi
     echo "fuzz $target: ${seconds}s"
     if ! "$program" "${limits[@]}" "${runner[@]}" -artifact_prefix="$build/findings/$target-" \

@@ -320,6 +320,37 @@ TEST(resourcescript, arbitrarybytesneithercrashnorhang) {
     }
 }
 
+// Each macro the sum of the one before twice: expanding the last one fully takes 2^29 steps.
+std::string doublingmacros(int levels) {
+    std::string script = "#define D0 1\n";
+    for (int i = 1; i <= levels; ++i) {
+        std::string const before = "D" + std::to_string(i - 1);
+        script += "#define D" + std::to_string(i) + " (" + before + " + " + before + ")\n";
+    }
+    return script;
+}
+
+TEST(resourcescript, macroexpansionisboundedbythescriptlength) {
+    resourcescript chain(doublingmacros(28) + table("1 \"a\"\nD28 - D28 + 2 \"b\"\n3 \"c\""));
+    EXPECT_FALSE(chain.complete());
+    ASSERT_EQ(chain.stringcount(), 1u);
+    EXPECT_EQ(*chain.findstring(1), "a");
+
+    resourcescript ifline(doublingmacros(28) + "#if D28\n#endif\n" + table("1 \"a\""));
+    EXPECT_FALSE(ifline.complete());
+    EXPECT_EQ(ifline.stringcount(), 0u);
+
+    // Shallower chains and many uses of nested names stay well inside the budget.
+    std::string body;
+    for (int i = 0; i < 5000; ++i) {
+        body += "D4 - D4 + " + std::to_string(i) + " \"s" + std::to_string(i) + "\"\n";
+    }
+    resourcescript many(doublingmacros(4) + table(body));
+    EXPECT_TRUE(many.complete());
+    EXPECT_EQ(many.stringcount(), 5000u);
+    EXPECT_EQ(*many.findstring(4999), "s4999");
+}
+
 TEST(resourcescript, missingidsgivenull) {
     resourcescript parsed(table("1 \"a\""));
     EXPECT_EQ(parsed.findstring(2), nullptr);

@@ -10,6 +10,12 @@ namespace {
 // Macros that refer to themselves, directly or through others, end here.
 constexpr int deepestexpansion = 32;
 
+// Macros defined as sums of the one before double their work with each level, so the depth
+// limit alone would let a short script run for hours: the expansions of a whole script are
+// bounded by its length.
+constexpr std::size_t baseexpansions = 100'000;
+constexpr std::size_t expansionsperbyte = 64;
+
 bool isnamestart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -182,7 +188,9 @@ bool islevel(int level, std::string const& op) {
 } // namespace
 
 scriptlexer::scriptlexer(std::string_view script)
-    : source(script), preprocess(true), conditionalline(false), depth(0), macros(&ownmacros) {
+    : source(script), preprocess(true), conditionalline(false), depth(0), macros(&ownmacros),
+      ownexpansionsleft(baseexpansions + expansionsperbyte * script.size()),
+      expansionsleft(&ownexpansionsleft) {
     // A byte-order mark that an editor put in front of the script is not part of it.
     if (source.substr(0, 3) == "\xEF\xBB\xBF") {
         pos = 3;
@@ -191,9 +199,9 @@ scriptlexer::scriptlexer(std::string_view script)
     ownmacros["_WIN32"] = macro{"1", false};
 }
 
-scriptlexer::scriptlexer(std::string_view text, macrotable* table, int depth, bool conditionalline)
-    : source(text), preprocess(false), conditionalline(conditionalline), depth(depth),
-      macros(table) {}
+scriptlexer::scriptlexer(std::string_view text, scriptlexer const& outer, bool conditionalline)
+    : source(text), preprocess(false), conditionalline(conditionalline), depth(outer.depth + 1),
+      macros(outer.macros), expansionsleft(outer.expansionsleft) {}
 
 scripttoken const& scriptlexer::peek() {
     if (!ahead) {
@@ -591,7 +599,7 @@ void scriptlexer::definedirective(std::string_view rest) {
 }
 
 std::optional<long long> scriptlexer::evaluateline(std::string_view line) {
-    scriptlexer sub(line, macros, depth + 1, true);
+    scriptlexer sub(line, *this, true);
     std::optional<long long> value = sub.expression(undefined::zero);
     if (!value || sub.peek().type != scripttoken::end || sub.faulted()) {
         return std::nullopt;
@@ -695,12 +703,13 @@ std::optional<long long> scriptlexer::macrovalue(std::string const& name, undefi
     if (found == macros->end()) {
         return names == undefined::zero ? std::optional<long long>(0) : std::nullopt;
     }
-    if (found->second.functionlike || depth >= deepestexpansion) {
+    if (found->second.functionlike || depth >= deepestexpansion || *expansionsleft == 0) {
         return std::nullopt;
     }
+    --*expansionsleft;
     // The value is copied: a lexer over it must not see the table change underneath.
     std::string value = found->second.value;
-    scriptlexer sub(value, macros, depth + 1, conditionalline);
+    scriptlexer sub(value, *this, conditionalline);
     std::optional<long long> result = sub.expression(names);
     if (!result || sub.peek().type != scripttoken::end || sub.faulted()) {
         return std::nullopt;
@@ -714,7 +723,7 @@ std::optional<std::string> scriptlexer::definedstring(std::string const& name) {
         return std::nullopt;
     }
     std::string value = found->second.value;
-    scriptlexer sub(value, macros, depth + 1, false);
+    scriptlexer sub(value, *this, false);
     std::string bytes;
     bool any = false;
     while (sub.peek().type == scripttoken::string) {

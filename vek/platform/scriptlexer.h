@@ -25,10 +25,12 @@ struct scripttoken {
 // as a script expects of its compiler.
 //
 // A fault (a string literal not closed on its line, an unterminated comment, a malformed
-// number, a broken conditional, an expression that cannot
-// be evaluated on a preprocessing line) stops the lexer: from then on it yields only `end`,
-// and faulted() is true. Reaching the end of the script with a conditional still open counts
-// as a fault as well.
+// number, a broken conditional, an expression that cannot be evaluated on a preprocessing
+// line) stops the lexer: from then on it yields only `end`, and faulted() is true. Reaching
+// the end of the script with a conditional still open counts as a fault as well.
+//
+// The macro expansions of a whole script, nested ones included, are bounded by 100,000 plus
+// 64 per byte of script: an expression needing more cannot be evaluated.
 class scriptlexer {
   public:
     explicit scriptlexer(std::string_view script);
@@ -80,8 +82,9 @@ class scriptlexer {
         bool seenelse;
     };
 
-    // A lexer over a macro's value or a preprocessing line, sharing the macro table.
-    scriptlexer(std::string_view text, macrotable* table, int depth, bool conditionalline);
+    // A lexer over a macro's value or a preprocessing line, one level deeper than outer and
+    // sharing its macro table and expansion budget.
+    scriptlexer(std::string_view text, scriptlexer const& outer, bool conditionalline);
 
     scripttoken lex();
     bool skipspace();
@@ -113,6 +116,8 @@ class scriptlexer {
     int depth;
     macrotable ownmacros;
     macrotable* macros;
+    std::size_t ownexpansionsleft = 0;
+    std::size_t* expansionsleft; // macro expansions the whole script may still make
     std::vector<conditional> conditionals;
     std::optional<scripttoken> ahead;
 };
