@@ -31,8 +31,8 @@ namespace vek::platform {
 //   [, exstyle [, help id]]]), EDITTEXT, COMBOBOX, LISTBOX, SCROLLBAR (id first) and ICON
 //   (text, id, x, y [, cx, cy [, style [, exstyle]]]). Styles are terms joined by `|`, each a
 //   constant expression or NOT and one, which clears its bits; the WS_, DS_, ES_, BS_, SS_,
-//   CBS_, LBS_ and SBS_ names and IDOK ... IDHELP, IDC_STATIC are known with their Win32
-//   values. A control statement's style adds to WS_CHILD | WS_VISIBLE and its own defaults.
+//   CBS_, LBS_, SBS_, TBS_ and PBS_ names, TCS_FOCUSNEVER, IDOK ... IDHELP and IDC_STATIC are
+//   known with their Win32 values. A control statement's style adds to WS_CHILD | WS_VISIBLE and its own defaults.
 //   Dialogs named by a word that is not #defined are skipped.
 // - `id ICON "file"` and `id BITMAP "file"` (memory options allowed before the name): the file
 //   name of a picture, kept as written; icons and bitmaps have ids of their own.

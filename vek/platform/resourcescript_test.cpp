@@ -430,6 +430,12 @@ controlcase const controlcases[] = {
     {"CONTROL \"\", 9, 0x81, 0, 1, 2, 3, 4", "EDIT", "", 9, child, 0, 1, 2, 3, 4},
     {"CONTROL \"\", 9, \"msctls_trackbar32\", TBS_VERT, 1, 2, 3, 4", "msctls_trackbar32", "", 9,
      child | 2, 0, 1, 2, 3, 4},
+    {"CONTROL \"\", 9, \"msctls_trackbar32\", TBS_AUTOTICKS | TBS_BOTH | TBS_NOTHUMB, 1, 2, 3, 4",
+     "msctls_trackbar32", "", 9, child | 0x89, 0, 1, 2, 3, 4},
+    {"CONTROL \"\", 9, \"msctls_progress32\", PBS_SMOOTH | PBS_VERTICAL, 1, 2, 3, 4",
+     "msctls_progress32", "", 9, child | 5, 0, 1, 2, 3, 4},
+    {"CONTROL \"\", 9, \"SysTabControl32\", TCS_FOCUSNEVER, 1, 2, 3, 4", "SysTabControl32", "", 9,
+     child | 0x8000, 0, 1, 2, 3, 4},
     {"LTEXT \"a\", IDC_STATIC, 1, 2, 3, 4", "STATIC", "a", 0xFFFF, child | group, 0, 1, 2, 3, 4},
 };
 
@@ -437,8 +443,7 @@ class dialogcontrols : public ::testing::TestWithParam<controlcase> {};
 
 TEST_P(dialogcontrols, statementsmakethecontrols) {
     controlcase const& c = GetParam();
-    std::string script = "#define TBS_VERT 2\n1 DIALOG 0, 0, 10, 10\nBEGIN\n  " +
-                         std::string(c.statement) + "\nEND\n";
+    std::string script = "1 DIALOG 0, 0, 10, 10\nBEGIN\n  " + std::string(c.statement) + "\nEND\n";
     resourcescript parsed(script);
     ASSERT_TRUE(parsed.complete()) << c.statement;
     dialogtemplate const* found = parsed.finddialog(1);

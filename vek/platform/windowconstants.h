@@ -11,7 +11,8 @@ struct namedconstant {
     unsigned long value;
 };
 
-// WS_, WS_EX_, DS_, ES_, BS_, SS_, CBS_, LBS_, SBS_ styles, IDOK to IDHELP and IDC_STATIC.
+// WS_, WS_EX_, DS_, ES_, BS_, SS_, CBS_, LBS_, SBS_, TBS_ and PBS_ styles, TCS_FOCUSNEVER, IDOK
+// to IDHELP and IDC_STATIC.
 extern namedconstant const windowconstants[];
 extern std::size_t const windowconstantcount;
 
