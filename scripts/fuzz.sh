@@ -8,6 +8,9 @@
 #                                              growing the kept corpus in build/fuzz/corpus;
 #                                              with FUZZ_RUNS=N a target stops after N executions
 #                                              if that comes first
+#   scripts/fuzz.sh --coverage [TARGET...]     runs the kept corpus and the seeds of each target
+#                                              once in a coverage build (build/fuzzcov) and
+#                                              reports the lines reached in the library's files
 #
 # A finding stops the run with the fuzzer's report; its input is left in build/fuzz/findings.
 set -euo pipefail
@@ -17,10 +20,12 @@ mode=${1:-}
 case "$mode" in
 --smoke) seconds=${FUZZ_SMOKE_SECONDS:-3}; shift ;;
 --long) shift; seconds=${1:-600}; [[ $# -gt 0 ]] && shift ;;
-*) echo "usage: $0 --smoke | --long [SECONDS] [TARGET...]" >&2; exit 2 ;;
+--coverage) shift ;;
+*) echo "usage: $0 --smoke | --long [SECONDS] [TARGET...] | --coverage [TARGET...]" >&2; exit 2 ;;
 esac
 
 packages=(clang-14 libclang-rt-14-dev cmake ninja-build libicu-dev libfreetype-dev)
+[[ "$mode" == --coverage ]] && packages+=(llvm-14)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -37,11 +42,18 @@ if ((${#missing[@]} > 0)); then
 fi
 
 build=build/fuzz
-cmake -S fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+coverage=OFF
+if [[ "$mode" == --coverage ]]; then
+    build=build/fuzzcov
+    coverage=ON
+fi
+cmake -S fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DVEK_FUZZ_COVERAGE=$coverage >/dev/null
 cmake --build "$build"
 
 rm -rf "$build/seeds"
-"$build/vek_fuzzseeds" "$build/seeds"
+# An instrumented seed writer leaves its own profile, kept out of the way.
+LLVM_PROFILE_FILE="$build/seedwriter.profraw" "$build/vek_fuzzseeds" "$build/seeds"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -56,6 +68,37 @@ if [[ -d /dev/shm && -w /dev/shm ]]; then
 fi
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+if [[ "$mode" == --coverage ]]; then
+    mkdir -p "$build/report"
+    for target in "${targets[@]}"; do
+        program="$build/fuzz_$target"
+        [[ -x "$program" ]] || { echo "no fuzz target $target" >&2; exit 2; }
+        profiles="$build/profiles/$target"
+        rm -rf "$profiles"
+        mkdir -p "$profiles" "build/fuzz/corpus/$target"
+        LLVM_PROFILE_FILE="$profiles/%p.profraw" "$program" -runs=0 \
+            "build/fuzz/corpus/$target" "$build/seeds/$target" >"$profiles/run.log" 2>&1
+        llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
+        report="$build/report/$target.txt"
+        llvm-cov-14 report "$program" -instr-profile="$profiles/merged.profdata" \
+            -ignore-filename-regex='/(fuzz|tests)/|_test\.cpp$|^/usr/' >"$report"
+        # Columns: file, regions, missed, cover, functions, missed, executed, lines, missed, ...
+        awk -v target="$target" '
+            $1 ~ /\.(cpp|h)$/ && $9 < $8 {
+                files++; lines += $8; missed += $9
+                reached = reached sprintf("  %-36s %5d of %5d lines\n", $1, $8 - $9, $8)
+            }
+            END {
+                printf "coverage %s: %d of %d lines (%.1f%%) in the %d library files it reaches\n",
+                       target, lines - missed, lines, lines ? 100 * (lines - missed) / lines : 0, files
+                printf "%s", reached
+            }
+        ' "$report"
+    done
+    echo "per-file reports: $build/report"
+    exit 0
+fi
 
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -dict=fuzz/vek.dict)
 mkdir -p "$build/findings"

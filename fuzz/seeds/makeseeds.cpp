@@ -220,13 +220,20 @@ std::string le16(unsigned v) {
 }
 
 // TGA files have no writer in the library: headers of each kind the reader takes, by hand.
+struct tgamap {
+    unsigned first = 0;
+    unsigned length = 0; // 0: the file has no colour map
+    unsigned char entrybits = 0;
+};
+
 std::string tgaheader(unsigned char imagetype, unsigned char bits, unsigned w, unsigned h,
-                      unsigned char descriptor, std::string const& id = "") {
+                      unsigned char descriptor, std::string const& id = "", tgamap map = {}) {
     std::string s;
     s += char(id.size());
-    s += char(0); // no colour map
+    s += char(map.length != 0 ? 1 : 0);
     s += char(imagetype);
-    s += std::string(5, '\0');
+    s += le16(map.first) + le16(map.length);
+    s += char(map.entrybits);
     s += le16(0) + le16(0) + le16(w) + le16(h);
     s += char(bits);
     s += char(descriptor);
@@ -241,6 +248,15 @@ void tgaseeds() {
     save("tga", "rle24.tga",
          tgaheader(10, 24, 4, 1, 0) + "\x82" + "abc" + std::string(1, '\0') + "def");
     save("tga", "rle8.tga", tgaheader(11, 8, 4, 1, 0) + "\x83" + "z");
+    // Colour-mapped: 8-bit indexes into a 24-bit map starting at entry 1, plain and run-length,
+    // and 16-bit indexes into a 32-bit map.
+    std::string const map24 = "rgbRGB";
+    save("tga", "mapped8.tga", tgaheader(1, 8, 3, 1, 0, "", {1, 2, 24}) + map24 + "\x01\x02\x01");
+    save("tga", "mappedrle8.tga",
+         tgaheader(9, 8, 4, 1, 0x20, "", {1, 2, 24}) + map24 + "\x82\x02" + std::string(1, '\0') +
+             "\x01");
+    save("tga", "mapped16.tga",
+         tgaheader(1, 16, 2, 1, 0, "", {0, 2, 32}) + "rgbaRGBA" + le16(1) + le16(0));
 }
 
 void orgseeds() {
