@@ -24,7 +24,8 @@ case "$mode" in
 *) echo "usage: $0 --smoke | --long [SECONDS] [TARGET...] | --coverage [TARGET...]" >&2; exit 2 ;;
 esac
 
-packages=(clang-14 libclang-rt-14-dev cmake ninja-build libicu-dev libfreetype-dev)
+packages=(clang-14 libclang-rt-14-dev cmake ninja-build libicu-dev libfreetype-dev libpng-dev
+    libjpeg62-turbo-dev)
 [[ "$mode" == --coverage ]] && packages+=(llvm-14)
 missing=()
 for package in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets with the library's own writers: one folder per
 // target under the folder given, each file a valid input of that reader.
+#include "fuzz/seeds/pictureseeds.h"
 #include "fuzz/support/fuzzfiles.h"
 #include "vek/platform/registryfile.h"
 #include "vek/render/effectorg.h"
@@ -337,6 +338,14 @@ void resourceseeds() {
     }
 }
 
+void pictureseeds() {
+    for (auto const& [name, bytes] : vekfuzz::pictureseeds()) {
+        save("picturefile", name, bytes);
+    }
+    // A TGA file goes the third way through the reader.
+    save("picturefile", "rgb24.tga", tgaheader(2, 24, 2, 1, 0) + "abcdef");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +359,7 @@ int main(int argc, char** argv) {
     meshseeds();
     imageseeds();
     tgaseeds();
+    pictureseeds();
     orgseeds();
     registryseeds();
     resourceseeds();

@@ -1,8 +1,12 @@
 // JPEG decoding through libjpeg-turbo.
 #include "plugins/pictures/jpegcodec.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -25,16 +29,54 @@ struct errorreport {
     std::longjmp(report->back, 1);
 }
 
-// Warnings are not printed; data that ends early is an error, since the decoder would fill
-// the rest of the picture with grey.
+// Warnings are not printed; data that ends early, at the end of the file or at a marker in
+// the middle of the coded data, is an error, since the decoder would fill the rest of the
+// picture with grey.
 void warn(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    int const code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
         fail(info);
     }
 }
 
 bool isrgbsource(J_COLOR_SPACE space) {
     return space != JCS_CMYK && space != JCS_YCCK;
+}
+
+// The decoder's own working memory (a progressive picture's coefficients, about six bytes a
+// pixel): enough for pictures of some 40 million pixels.
+constexpr long mostworkingmemory = 256l << 20;
+
+// True when a picture of the size can be held: its buffer fits in 32 bits.
+bool holdable(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t(width) * 3 * height <= 0xFFFFFFFFu;
+}
+
+// The picture's rows as far as the data delivers them. Their memory grows with the rows
+// decoded, so a small file claiming a huge picture fails at the end of its data instead of
+// asking for the whole picture first.
+void decoderows(jpeg_decompress_struct& info, std::vector<unsigned char>& pixels) {
+    std::size_t const rowbytes = std::size_t(info.output_width) * 3;
+    std::size_t const total = rowbytes * info.output_height;
+    while (info.output_scanline < info.output_height) {
+        std::size_t const at = rowbytes * info.output_scanline;
+        if (pixels.capacity() < at + rowbytes) {
+            pixels.reserve(std::min(total, std::max(2 * pixels.capacity(), at + rowbytes)));
+        }
+        pixels.resize(at + rowbytes);
+        JSAMPROW row = pixels.data() + at;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+}
+
+// An empty RGB picture of the size, top row first, rows of exactly width * 3 bytes.
+bool makepicture(vekutil::image& target, std::uint32_t width, std::uint32_t height) {
+    target.type = 1;
+    target.roworder = 2;
+    target.rowalign = 1;
+    target.width = target.bufwidth = width;
+    target.height = target.bufheight = height;
+    return target.createbuffer();
 }
 
 } // namespace
@@ -51,13 +93,19 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
     info.err = jpeg_std_error(&report.base);
     report.base.error_exit = fail;
     report.base.emit_message = warn;
+    // Made before the jump target, so a jump back leaves it whole; decoderows, which the jump
+    // can leave, holds no object with a destructor.
+    std::vector<unsigned char> pixels;
     if (setjmp(report.back) != 0) {
+        bool const toolarge = report.base.msg_code == JERR_NO_BACKING_STORE;
         jpeg_destroy_decompress(&info);
         target.cleanup();
-        problem = std::string("damaged JPEG picture (") + report.message + ")";
+        problem = toolarge ? std::string("the picture is too large to hold")
+                           : std::string("damaged JPEG picture (") + report.message + ")";
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = mostworkingmemory;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     if (!isrgbsource(info.jpeg_color_space)) {
@@ -67,23 +115,20 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    target.type = 1;
-    target.roworder = 2;
-    target.rowalign = 1;
-    target.width = target.bufwidth = info.output_width;
-    target.height = target.bufheight = info.output_height;
-    if (info.output_components != 3 || !target.createbuffer()) {
+    if (info.output_components != 3 || !holdable(info.output_width, info.output_height)) {
         jpeg_destroy_decompress(&info);
-        target.cleanup();
         problem = "the picture is too large to hold";
         return false;
     }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = target.rowaddress(info.output_scanline);
-        jpeg_read_scanlines(&info, &row, 1);
-    }
+    decoderows(info, pixels);
     jpeg_finish_decompress(&info);
+    bool const made = makepicture(target, info.output_width, info.output_height);
     jpeg_destroy_decompress(&info);
+    if (!made) {
+        problem = "the picture is too large to hold";
+        return false;
+    }
+    std::memcpy(target.buffer, pixels.data(), target.bufbytes);
     return true;
 }
 

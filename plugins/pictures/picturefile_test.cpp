@@ -8,10 +8,16 @@
 
 #include <jpeglib.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](::testing::TestParamInfo<pngcase> const& info) { return std::string(info.param.name); });
 
 // A JPEG file written through libjpeg at the best quality without chroma subsampling.
-void writejpeg(fs::path const& path, int width, int height, bool grey) {
+void writejpeg(fs::path const& path, int width, int height, bool grey, bool progressive = false) {
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     jpeg_compress_struct info;
@@ -194,6 +200,9 @@ void writejpeg(fs::path const& path, int width, int height, bool grey) {
     for (int i = 0; i < info.num_components; ++i) {
         info.comp_info[i].h_samp_factor = 1;
         info.comp_info[i].v_samp_factor = 1;
+    }
+    if (progressive) {
+        jpeg_simple_progression(&info);
     }
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row;
@@ -323,6 +332,103 @@ TEST(picturefiles, damagedandforeignfilesfailwithareason) {
     std::string problem;
     EXPECT_FALSE(vekpictures::readpicture(standard(temp.path() / "absent.png"), picture, problem));
     EXPECT_EQ(problem, "the file cannot be opened");
+}
+
+// The PNG header of a picture of the size, then one small data chunk and the end.
+std::string smallpng(fs::path const& path, std::uint32_t width, std::uint32_t height) {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_byte const data[16] = {0x78, 0x9c};
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data, sizeof data);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The JPEG file with the picture size in its frame header replaced.
+std::string resized(std::string jpeg, std::uint16_t width, std::uint16_t height) {
+    for (std::size_t i = 0; i + 9 <= jpeg.size(); ++i) {
+        if (jpeg[i] == char(0xFF) && (jpeg[i + 1] == char(0xC0) || jpeg[i + 1] == char(0xC2))) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// What readpicture says of the file, read in a child process whose data memory is held to
+// 1 GiB (not with the sanitizers, whose shadow memory counts against the limit).
+std::string problemreadinglimited(vekutil::text const& name) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "no pipe";
+    }
+    pid_t const child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit const limit{1ul << 30, 1ul << 30};
+        ::setrlimit(RLIMIT_DATA, &limit);
+#endif
+        vekutil::image picture;
+        std::string problem;
+        if (vekpictures::readpicture(name, picture, problem)) {
+            problem = "read";
+        }
+        ssize_t const written = ::write(channel[1], problem.data(), problem.size());
+        ::_exit(written == ssize_t(problem.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, std::size_t(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the reader died";
+}
+
+// Small files claiming pictures of gigabytes fail as damaged or too large without asking for
+// the picture's memory first (which the limit would refuse, giving another reason).
+TEST(picturefiles, smallfilesclaimingbigpicturesfailbeforetakingtheirmemory) {
+    vektest::tempfolder temp;
+    writejpeg(temp.path() / "small.jpg", 16, 16, false);
+    writejpeg(temp.path() / "progressive.jpg", 16, 16, false, true);
+    struct claim {
+        char const* name;
+        std::string bytes;
+        char const* reason;
+    };
+    claim const cases[] = {
+        {"big.png", smallpng(temp.path() / "made.png", 30000, 30000),
+         "damaged PNG picture (too little data for a picture of its size)"},
+        {"big.jpg", resized(temp.readfile("small.jpg"), 36000, 36000), "damaged JPEG picture"},
+        {"bigprogressive.jpg", resized(temp.readfile("progressive.jpg"), 30000, 30000),
+         "the picture is too large to hold"},
+    };
+    for (claim const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path const file = temp.writefile(c.name, c.bytes);
+        std::string const problem = problemreadinglimited(standard(file));
+        EXPECT_EQ(problem.rfind(c.reason, 0), 0u) << problem;
+    }
+    // The rows that do fit in their file are read as before.
+    writepng(temp.path() / "fits.png", {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 1}, 300, 200);
+    writejpeg(temp.path() / "fits.jpg", 300, 200, false, true);
+    EXPECT_EQ(problemreadinglimited(standard(temp.path() / "fits.png")), "read");
+    EXPECT_EQ(problemreadinglimited(standard(temp.path() / "fits.jpg")), "read");
 }
 
 TEST(pngwriting, keepsthepictureasseenwhateveritsroworder) {

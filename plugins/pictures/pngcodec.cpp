@@ -26,6 +26,15 @@ bool makepicture(vekutil::image& target, std::uint8_t type, std::uint32_t width,
 // The largest side read; larger pictures are refused before their memory is asked for.
 constexpr std::uint32_t maxside = 65535;
 
+// Deflate makes at most 1032 bytes of each byte it stores.
+constexpr std::uint64_t mostinflated = 1032;
+
+// True when data of `size` bytes could hold the rows of a picture: a small file claiming a
+// huge picture is refused before the picture's memory is asked for.
+bool rowsfitin(std::size_t size, std::size_t filerowbytes, std::uint32_t height) {
+    return std::uint64_t(filerowbytes) * height <= mostinflated * size;
+}
+
 // The file in memory that the reader takes its bytes from, and the message of its error.
 struct memoryinput {
     unsigned char const* data;
@@ -95,7 +104,18 @@ bool decodepng(unsigned char const* data, std::size_t size, vekutil::image& targ
     }
     png_set_read_fn(png, &in, readinput);
     png_set_user_limits(png, maxside, maxside);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Generated inputs rarely carry right checksums; checking them would keep the fuzzer out
+    // of everything behind the first chunk.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
+    if (!rowsfitin(size, png_get_rowbytes(png, info), png_get_image_height(png, info))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        problem = "damaged PNG picture (too little data for a picture of its size)";
+        return false;
+    }
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);

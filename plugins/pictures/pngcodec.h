@@ -15,7 +15,8 @@ namespace vekpictures {
 // stored, as from JPEG and TGA files (no gamma or colour-profile conversion). Row order 2
 // (top row first), row alignment 1, offsets 0, a buffer the image owns. False with target
 // empty and problem saying what is wrong when the data is no PNG, is damaged or cut short, or
-// the picture cannot be held.
+// the picture cannot be held. A picture whose rows could not come from data of `size` bytes
+// (deflate makes at most 1032 bytes of one) counts as damaged, before its memory is asked for.
 bool decodepng(unsigned char const* data, std::size_t size, vekutil::image& target,
                std::string& problem);
 
