@@ -1,12 +1,15 @@
 // Tests of `vek panel`: the picture of the soft engine's panel written by the built command,
-// with the settings of the configuration key painted in its controls, and its failures.
+// with the settings of the configuration key painted in its controls, and its failures; the
+// panel in a window on a virtual desktop, driven by keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugins/pictures/picturefile.h"
@@ -146,6 +149,126 @@ TEST_F(paneltool, failuresaresaidinwords) {
         EXPECT_EQ(o.status, 1) << c.arguments;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
     }
+}
+
+// The panel on a desktop: a virtual X display, the command showing the panel in a window on
+// it, and the user's keys sent through xdotool. Skipped where either program is missing.
+class paneldesktop : public paneltool {
+  protected:
+    void SetUp() override {
+        if (!shell("command -v Xvfb && command -v xdotool")) {
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        }
+        // Xvfb picks a free display and writes its number once it accepts connections.
+        ASSERT_TRUE(shell("Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp >" +
+                          quoted("display.txt") + " 2>/dev/null & echo $! >" + quoted("xvfb.pid")));
+        std::string number;
+        ASSERT_TRUE(waitfor([&] {
+            number = slurp(temp.path() / "display.txt");
+            return number.find('\n') != std::string::npos;
+        })) << "Xvfb did not start";
+        display = ":" + number.substr(0, number.find('\n'));
+    }
+
+    void TearDown() override {
+        shell("kill -KILL $(cat " + quoted("panel.pid") + "); kill $(cat " + quoted("xvfb.pid") +
+              ")");
+    }
+
+    // Starts `vek panel 'Soft Engine'` on the display; its exit status goes to status.txt.
+    void startpanel() {
+        ASSERT_TRUE(shell("( DISPLAY=" + display + " '" + VEK_TOOL + "' panel 'Soft Engine' 2>" +
+                          quoted("panel.err") + " </dev/null & echo $! >" + quoted("panel.pid") +
+                          "; wait $!; echo $? >" + quoted("status.txt") + " ) &"));
+        ASSERT_TRUE(xdotool("search --sync --name 'Soft Engine settings' windowfocus --sync"))
+            << "no panel window: " << slurp(temp.path() / "panel.err");
+    }
+
+    bool keys(std::string const& names) { return xdotool("key --delay 60 " + names); }
+
+    // The size of the desktop window, as "WIDTHxHEIGHT".
+    std::string windowsize() {
+        std::string const file = quoted("geometry.txt");
+        shell("DISPLAY=" + display + " timeout 20 xdotool search --name 'Soft Engine settings' " +
+              "getwindowgeometry >" + file);
+        std::string const said = slurp(temp.path() / "geometry.txt");
+        std::size_t const at = said.find("Geometry: ");
+        return at == std::string::npos ? "" : said.substr(at + 10, said.find('\n', at) - at - 10);
+    }
+
+    // The number stored under name, or -1 while there is none.
+    long stored(char const* name) {
+        vekutil::registry key;
+        long value = 0;
+        return key.open(vektool::configurationroot, vektool::configurationkey) &&
+                       key.getnumber(name, value)
+                   ? value
+                   : -1;
+    }
+
+    bool waitforstored(char const* name, long value) {
+        return waitfor([&] { return stored(name) == value; });
+    }
+
+    // Closes the desktop window as a window manager's close would (SDL turns the signal into
+    // the same quit event) and gives the command's exit status, -1 if it did not end.
+    int closepanel() {
+        shell("kill -TERM $(cat " + quoted("panel.pid") + ")");
+        if (!waitfor([&] { return !slurp(temp.path() / "status.txt").empty(); })) {
+            return -1;
+        }
+        return std::stoi(slurp(temp.path() / "status.txt"));
+    }
+
+    // Polls for up to 20 seconds: a safety limit for a machine under load, not a measure.
+    template <typename condition> static bool waitfor(condition done) {
+        for (int i = 0; i < 400; ++i) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+
+    std::string display;
+
+  private:
+    std::string quoted(std::string const& name) const {
+        return "'" + (temp.path() / name).string() + "'";
+    }
+
+    static bool shell(std::string const& command) {
+        return std::system(("{ " + command + "\n} >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    bool xdotool(std::string const& arguments) {
+        return shell("DISPLAY=" + display + " timeout 20 xdotool " + arguments);
+    }
+};
+
+TEST_F(paneldesktop, keysgotothecontrolsandthesettingsarestored) {
+    ASSERT_NO_FATAL_FAILURE(startpanel());
+    // Tab to the thread slider, two steps right; on to the check box, ticked.
+    ASSERT_TRUE(keys("Tab Tab Right Right Tab space"));
+    EXPECT_TRUE(waitforstored("SoftEngine_Threads", 2)) << stored("SoftEngine_Threads");
+    EXPECT_TRUE(waitforstored("SoftEngine_OwnBack", 1)) << stored("SoftEngine_OwnBack");
+    EXPECT_EQ(closepanel(), 0) << slurp(temp.path() / "panel.err");
+}
+
+TEST_F(paneldesktop, closingthewindowwhilethecolourchooserrunsendsthecommand) {
+    store("SoftEngine_Back", 0x123456);
+    ASSERT_NO_FATAL_FAILURE(startpanel());
+    // Tick the box, then the colour button opens the chooser, a modal dialog.
+    ASSERT_TRUE(keys("Tab Tab Tab space"));
+    ASSERT_TRUE(waitforstored("SoftEngine_OwnBack", 1));
+    // The desktop window grows to show the chooser over the panel.
+    std::string const panelsize = windowsize();
+    ASSERT_FALSE(panelsize.empty());
+    ASSERT_TRUE(keys("Tab space"));
+    ASSERT_TRUE(waitfor([&] { return windowsize() != panelsize; })) << "no chooser";
+    EXPECT_EQ(closepanel(), 0) << slurp(temp.path() / "panel.err");
+    EXPECT_EQ(stored("SoftEngine_Back"), 0x123456);
 }
 
 } // namespace
