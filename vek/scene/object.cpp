@@ -326,7 +326,9 @@ class smoothlookup {
 };
 
 // Averages the normals along share chains on smooth surfaces; the smoothing flags mark the
-// points already given their average.
+// points already given their average. The one or two points after the last triangle belong to
+// none and keep their normals, as the face pass leaves them: given the average, they would
+// carry it into the next frame's sum.
 void smoothnormals(objectstate& s) {
     bool* marks = s.pointsmooths.get();
     std::fill_n(marks, s.pointcount, false);
@@ -357,7 +359,7 @@ void smoothnormals(objectstate& s) {
         }
         chains.walk(i, [&](unsigned long k) {
             if (!marks[k]) {
-                if (count > 1) {
+                if (count > 1 && s.haspolygon(k / 3)) {
                     normals[3 * k] = sx;
                     normals[3 * k + 1] = sy;
                     normals[3 * k + 2] = sz;

@@ -765,7 +765,7 @@ TEST(object, facenormals) {
 }
 
 // The smoothing pass as described, with its own chain walk (a set of visited points) and its
-// own surface resolution.
+// own surface resolution; points after the last triangle keep their normals.
 std::vector<float> referencesmooth(object const& o, std::vector<float> normals,
                                    std::vector<unsigned long> const& shares,
                                    std::vector<unsigned short> const& fronts,
@@ -806,7 +806,7 @@ std::vector<float> referencesmooth(object const& o, std::vector<float> normals,
         }
         for (unsigned long k : chain) {
             if (!marks[k]) {
-                if (count > 1) {
+                if (count > 1 && k / 3 < fronts.size()) {
                     for (int c = 0; c < 3; ++c) {
                         normals[3 * k + c] = sum[c];
                     }
@@ -934,6 +934,25 @@ TEST(object, smoothnormalsrepeatoverframesandmeshchanges) {
         fresh.calcnormals(true);
         expectsamefloats(floats(assigned.getpointnormals(), 3 * n),
                          floats(fresh.getpointnormals(), 3 * n));
+    }
+}
+
+// A mesh that does not move gives the same normals every frame, also where share chains run
+// through the points after its last triangle.
+TEST(object, smoothnormalsdonotdependonearlierframes) {
+    surface smooth;
+    smooth.setsmooth(true);
+    std::vector<surface const*> const list = {&smooth, &smooth};
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        object o;
+        makedamagedmesh(o, seed, list);
+        unsigned long const n = o.getpointcount();
+        o.calcnormals(true);
+        std::vector<float> const first = floats(o.getpointnormals(), 3 * n);
+        for (int frame = 1; frame < 3; ++frame) {
+            o.calcnormals(true);
+            expectsamefloats(floats(o.getpointnormals(), 3 * n), first);
+        }
     }
 }
 
