@@ -509,6 +509,7 @@ void paintstatictext(unsigned long window) {
     paintinfo paint;
     unsigned long dc = beginpaint(window, &paint);
     if (dc != 0) {
+        selectcontrolfont(dc);
         erasecontrol(window, WM_CTLCOLORSTATIC, dc);
         if (!iswindowenabled(window)) {
             gdi::settextcolor(dc, getsyscolor(COLOR_GRAYTEXT));

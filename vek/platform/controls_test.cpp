@@ -1,7 +1,9 @@
 // Tests of buttons, edit fields, tab controls and progress bars through the input layer: their
 // behaviour, their notifications in order and their classic look.
 #include "tests/testsupport/controltest.h"
+#include "vek/platform/controlsupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,27 @@ TEST_F(controls, PushButtonsArePaintedRaisedFramedWhenDefaultAndFlatWhenPushed) 
     inputmouseup(VK_LBUTTON, 40, 20);
     vektest::pump();
     EXPECT_EQ(vektest::notifications(), (std::vector<notification>{command(31, BN_CLICKED)}));
+    dumponfailure();
+}
+
+// Static text is lettered in the controls' font: its ink is as wide as that font measures the
+// text (the window system's default font is far wider).
+TEST_F(controls, StaticTextIsDrawnInTheControlsFont) {
+    char const text[] = "Mmmmmmmm Quality";
+    control("STATIC", SS_LEFT, 10, 10, 300, 40, 41, text);
+    vektest::pump();
+    long left = 1000;
+    long right = -1;
+    for (long y = 10; y < 50; ++y) {
+        for (long x = 10; x < 310; ++x) {
+            if (pixel(x, y) != sys(gdi::COLOR_BTNFACE)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "no text";
+    EXPECT_NEAR(double(right - left + 1), double(textwidth(text, long(sizeof text - 1))), 2.0);
     dumponfailure();
 }
 
