@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](::testing::TestParamInfo<pngcase> const& info) { return std::string(info.param.name); });
 
 // A JPEG file written through libjpeg at the best quality without chroma subsampling.
-void writejpeg(fs::path const& path, int width, int height, bool grey, bool progressive = false) {
+void writejpeg(fs::path const& path, int width, int height, bool grey, bool progressive = false,
+               bool arithmetic = false) {
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     jpeg_compress_struct info;
@@ -204,6 +205,7 @@ void writejpeg(fs::path const& path, int width, int height, bool grey, bool prog
     if (progressive) {
         jpeg_simple_progression(&info);
     }
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row;
     for (int y = 0; y < height; ++y) {
@@ -352,10 +354,13 @@ std::string smallpng(fs::path const& path, std::uint32_t width, std::uint32_t he
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The JPEG file with the picture size in its frame header replaced.
+// The JPEG file with the picture size in its frame header (baseline, progressive or
+// arithmetic) replaced.
 std::string resized(std::string jpeg, std::uint16_t width, std::uint16_t height) {
     for (std::size_t i = 0; i + 9 <= jpeg.size(); ++i) {
-        if (jpeg[i] == char(0xFF) && (jpeg[i + 1] == char(0xC0) || jpeg[i + 1] == char(0xC2))) {
+        char const marker = jpeg[i + 1];
+        if (jpeg[i] == char(0xFF) &&
+            (marker == char(0xC0) || marker == char(0xC2) || marker == char(0xC9))) {
             jpeg[i + 5] = char(height >> 8);
             jpeg[i + 6] = char(height & 0xFF);
             jpeg[i + 7] = char(width >> 8);
@@ -406,6 +411,7 @@ TEST(picturefiles, smallfilesclaimingbigpicturesfailbeforetakingtheirmemory) {
     vektest::tempfolder temp;
     writejpeg(temp.path() / "small.jpg", 16, 16, false);
     writejpeg(temp.path() / "progressive.jpg", 16, 16, false, true);
+    writejpeg(temp.path() / "arithmetic.jpg", 16, 16, false, false, true);
     struct claim {
         char const* name;
         std::string bytes;
@@ -417,6 +423,9 @@ TEST(picturefiles, smallfilesclaimingbigpicturesfailbeforetakingtheirmemory) {
         {"big.jpg", resized(temp.readfile("small.jpg"), 36000, 36000), "damaged JPEG picture"},
         {"bigprogressive.jpg", resized(temp.readfile("progressive.jpg"), 30000, 30000),
          "the picture is too large to hold"},
+        // Arithmetic coding decodes zeros after its data: a lawful 8000 x 8000 picture else.
+        {"bigarithmetic.jpg", resized(temp.readfile("arithmetic.jpg"), 8000, 8000),
+         "damaged JPEG picture (its data ends long before the picture)"},
     };
     for (claim const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,8 +436,10 @@ TEST(picturefiles, smallfilesclaimingbigpicturesfailbeforetakingtheirmemory) {
     // The rows that do fit in their file are read as before.
     writepng(temp.path() / "fits.png", {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 1}, 300, 200);
     writejpeg(temp.path() / "fits.jpg", 300, 200, false, true);
-    EXPECT_EQ(problemreadinglimited(standard(temp.path() / "fits.png")), "read");
-    EXPECT_EQ(problemreadinglimited(standard(temp.path() / "fits.jpg")), "read");
+    writejpeg(temp.path() / "fitsarithmetic.jpg", 300, 200, false, false, true);
+    for (char const* name : {"fits.png", "fits.jpg", "fitsarithmetic.jpg"}) {
+        EXPECT_EQ(problemreadinglimited(standard(temp.path() / name)), "read") << name;
+    }
 }
 
 TEST(pngwriting, keepsthepictureasseenwhateveritsroworder) {
