@@ -351,6 +351,45 @@ TEST(resourcescript, macroexpansionisboundedbythescriptlength) {
     EXPECT_EQ(*many.findstring(4999), "s4999");
 }
 
+// Parentheses and unary operators nested deeper than the evaluator goes end the parse instead
+// of the stack; nesting of a sensible depth, also through macros, is evaluated.
+TEST(resourcescript, deepnestingendstheparse) {
+    std::string const deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    std::string const negations = std::string(100000, '~') + "1";
+    for (std::string const& id : {deep, negations}) {
+        resourcescript parsed(table("1 \"a\"\n" + id + " \"b\""));
+        EXPECT_FALSE(parsed.complete());
+        EXPECT_EQ(parsed.stringcount(), 1u);
+    }
+    resourcescript ifline("#if " + deep + "\n#endif\n" + table("1 \"a\""));
+    EXPECT_FALSE(ifline.complete());
+
+    // 120 levels through a chain of macros, each adding two parentheses and two negations.
+    std::string script = "#define N0 (2)\n";
+    for (int i = 1; i <= 30; ++i) {
+        script += "#define N" + std::to_string(i) + " ((~~N" + std::to_string(i - 1) + "))\n";
+    }
+    resourcescript fine(script + table("N30 \"deep\""));
+    EXPECT_TRUE(fine.complete());
+    ASSERT_NE(fine.findstring(2), nullptr);
+    EXPECT_EQ(*fine.findstring(2), "deep");
+}
+
+// A fuzzer's input: a dialog whose first coordinate opens 1,551 parentheses, which ran the
+// evaluator out of stack.
+TEST(resourcescript, afuzzersdeeplynesteddialogcoordinateendstheparse) {
+    std::string const script =
+        "#define IDD_MAIN 200\n#defcne IDC_EDIT~~~~~~~~|~~\nIDD_MAIN DIALOGEX  0, ~~~~~~" +
+        std::string(1548, '(') +
+        "\xd0"
+        "(((1 1,\xe0"
+        "0,N\n05D1 DIALOO END\n";
+    ASSERT_EQ(script.size(), 1654u);
+    resourcescript parsed(script);
+    EXPECT_FALSE(parsed.complete());
+    EXPECT_EQ(parsed.dialogcount(), 0u);
+}
+
 TEST(resourcescript, missingidsgivenull) {
     resourcescript parsed(table("1 \"a\""));
     EXPECT_EQ(parsed.findstring(2), nullptr);

@@ -16,6 +16,10 @@ constexpr int deepestexpansion = 32;
 constexpr std::size_t baseexpansions = 100'000;
 constexpr std::size_t expansionsperbyte = 64;
 
+// Parentheses and unary operators are evaluated by recursion: nesting deeper than this, over
+// all the macros being expanded, cannot be evaluated, so that no script exhausts the stack.
+constexpr int deepestnesting = 200;
+
 bool isnamestart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -190,7 +194,7 @@ bool islevel(int level, std::string const& op) {
 scriptlexer::scriptlexer(std::string_view script)
     : source(script), preprocess(true), conditionalline(false), depth(0), macros(&ownmacros),
       ownexpansionsleft(baseexpansions + expansionsperbyte * script.size()),
-      expansionsleft(&ownexpansionsleft) {
+      expansionsleft(&ownexpansionsleft), nesting(&ownnesting) {
     // A byte-order mark that an editor put in front of the script is not part of it.
     if (source.substr(0, 3) == "\xEF\xBB\xBF") {
         pos = 3;
@@ -201,7 +205,7 @@ scriptlexer::scriptlexer(std::string_view script)
 
 scriptlexer::scriptlexer(std::string_view text, scriptlexer const& outer, bool conditionalline)
     : source(text), preprocess(false), conditionalline(conditionalline), depth(outer.depth + 1),
-      macros(outer.macros), expansionsleft(outer.expansionsleft) {}
+      macros(outer.macros), expansionsleft(outer.expansionsleft), nesting(outer.nesting) {}
 
 scripttoken const& scriptlexer::peek() {
     if (!ahead) {
@@ -646,7 +650,7 @@ std::optional<long long> scriptlexer::unary(undefined names) {
         return primary(names);
     }
     char op = next().text[0];
-    std::optional<long long> operand = unary(names);
+    std::optional<long long> operand = nested([&] { return unary(names); });
     if (!operand) {
         return std::nullopt;
     }
@@ -662,13 +666,23 @@ std::optional<long long> scriptlexer::unary(undefined names) {
     }
 }
 
+template <typename evaluation> std::optional<long long> scriptlexer::nested(evaluation evaluate) {
+    if (*nesting >= deepestnesting) {
+        return std::nullopt;
+    }
+    ++*nesting;
+    std::optional<long long> const value = evaluate();
+    --*nesting;
+    return value;
+}
+
 std::optional<long long> scriptlexer::primary(undefined names) {
     scripttoken token = next();
     if (token.type == scripttoken::number) {
         return token.value;
     }
     if (token.type == scripttoken::punct && token.text == "(") {
-        std::optional<long long> inner = expression(names);
+        std::optional<long long> inner = nested([&] { return expression(names); });
         if (!inner || peek().type != scripttoken::punct || peek().text != ")") {
             return std::nullopt;
         }

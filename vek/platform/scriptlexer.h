@@ -30,7 +30,8 @@ struct scripttoken {
 // the end of the script with a conditional still open counts as a fault as well.
 //
 // The macro expansions of a whole script, nested ones included, are bounded by 100,000 plus
-// 64 per byte of script: an expression needing more cannot be evaluated.
+// 64 per byte of script, and parentheses and unary operators nest at most 200 deep (counted
+// through the macros being expanded): an expression needing more cannot be evaluated.
 class scriptlexer {
   public:
     explicit scriptlexer(std::string_view script);
@@ -106,6 +107,9 @@ class scriptlexer {
     std::optional<long long> unary(undefined names);
     std::optional<long long> primary(undefined names);
     std::optional<long long> macrovalue(std::string const& name, undefined names);
+    // The evaluation one level of parentheses or unary operators deeper; nothing past the
+    // deepest level.
+    template <typename evaluation> std::optional<long long> nested(evaluation evaluate);
 
     std::string_view source;
     std::size_t pos = 0;
@@ -118,6 +122,8 @@ class scriptlexer {
     macrotable* macros;
     std::size_t ownexpansionsleft = 0;
     std::size_t* expansionsleft; // macro expansions the whole script may still make
+    int ownnesting = 0;
+    int* nesting; // parentheses and unary operators open now, over all the lexers
     std::vector<conditional> conditionals;
     std::optional<scripttoken> ahead;
 };
