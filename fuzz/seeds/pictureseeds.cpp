@@ -1,6 +1,7 @@
 // Seeds of the picture-file target: PNG files of each colour type the reader expands (written
 // by the picture module's encoder and, for the other kinds, through libpng directly) and JPEG
-// files of each coding the decoder takes, written through libjpeg.
+// files of each coding the decoder takes, written through libjpeg, with an arithmetic-coded one
+// that it refuses.
 #include "fuzz/seeds/pictureseeds.h"
 
 #include "plugins/pictures/pngcodec.h"

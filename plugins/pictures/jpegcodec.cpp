@@ -54,23 +54,11 @@ bool holdable(std::uint32_t width, std::uint32_t height) {
 
 // The picture's rows as far as the data delivers them. Their memory grows with the rows
 // decoded, so a small file claiming a huge picture fails at the end of its data instead of
-// asking for the whole picture first. A Huffman-coded file that ends early stops the decoder
-// with a warning; arithmetic coding lawfully decodes zeros after the end of its data, so there
-// the rows decoded once a marker was met may not outnumber those decoded before it (with two
-// rows of blocks to spare for the last bytes of the data). False when the data ended long
-// before the picture.
-bool decoderows(jpeg_decompress_struct& info, std::vector<unsigned char>& pixels) {
+// asking for the whole picture first.
+void decoderows(jpeg_decompress_struct& info, std::vector<unsigned char>& pixels) {
     std::size_t const rowbytes = std::size_t(info.output_width) * 3;
     std::size_t const total = rowbytes * info.output_height;
-    bool const decodesasitreads = !jpeg_has_multiple_scans(&info);
-    JDIMENSION const spare = JDIMENSION(2 * info.max_v_samp_factor * DCTSIZE);
-    JDIMENSION fromdata = 0;
     while (info.output_scanline < info.output_height) {
-        if (info.unread_marker == 0) {
-            fromdata = info.output_scanline;
-        } else if (decodesasitreads && info.output_scanline - fromdata > fromdata + spare) {
-            return false;
-        }
         std::size_t const at = rowbytes * info.output_scanline;
         if (pixels.capacity() < at + rowbytes) {
             pixels.reserve(std::min(total, std::max(2 * pixels.capacity(), at + rowbytes)));
@@ -79,7 +67,6 @@ bool decoderows(jpeg_decompress_struct& info, std::vector<unsigned char>& pixels
         JSAMPROW row = pixels.data() + at;
         jpeg_read_scanlines(&info, &row, 1);
     }
-    return true;
 }
 
 // An empty RGB picture of the size, top row first, rows of exactly width * 3 bytes.
@@ -126,6 +113,13 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
         problem = "CMYK JPEG pictures are not supported";
         return false;
     }
+    // Arithmetic coding can make a picture of gigabytes from a few hundred bytes, lawfully, so
+    // no size of file would limit what it asks for; pictures are Huffman-coded nearly always.
+    if (info.arith_code) {
+        jpeg_destroy_decompress(&info);
+        problem = "arithmetic-coded JPEG pictures are not supported";
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_components != 3 || !holdable(info.output_width, info.output_height)) {
@@ -133,11 +127,7 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
         problem = "the picture is too large to hold";
         return false;
     }
-    if (!decoderows(info, pixels)) {
-        jpeg_destroy_decompress(&info);
-        problem = "damaged JPEG picture (its data ends long before the picture)";
-        return false;
-    }
+    decoderows(info, pixels);
     jpeg_finish_decompress(&info);
     bool const made = makepicture(target, info.output_width, info.output_height);
     jpeg_destroy_decompress(&info);

@@ -423,9 +423,9 @@ TEST(picturefiles, smallfilesclaimingbigpicturesfailbeforetakingtheirmemory) {
         {"big.jpg", resized(temp.readfile("small.jpg"), 36000, 36000), "damaged JPEG picture"},
         {"bigprogressive.jpg", resized(temp.readfile("progressive.jpg"), 30000, 30000),
          "the picture is too large to hold"},
-        // Arithmetic coding decodes zeros after its data: a lawful 8000 x 8000 picture else.
+        // Arithmetic coding lawfully makes big pictures of little data: not read at all.
         {"bigarithmetic.jpg", resized(temp.readfile("arithmetic.jpg"), 8000, 8000),
-         "damaged JPEG picture (its data ends long before the picture)"},
+         "arithmetic-coded JPEG pictures are not supported"},
     };
     for (claim const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,15 +436,14 @@ TEST(picturefiles, smallfilesclaimingbigpicturesfailbeforetakingtheirmemory) {
     // The rows that do fit in their file are read as before.
     writepng(temp.path() / "fits.png", {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, 1}, 300, 200);
     writejpeg(temp.path() / "fits.jpg", 300, 200, false, true);
-    writejpeg(temp.path() / "fitsarithmetic.jpg", 300, 200, false, false, true);
-    for (char const* name : {"fits.png", "fits.jpg", "fitsarithmetic.jpg"}) {
-        EXPECT_EQ(problemreadinglimited(standard(temp.path() / name)), "read") << name;
-    }
+    EXPECT_EQ(problemreadinglimited(standard(temp.path() / "fits.png")), "read");
+    EXPECT_EQ(problemreadinglimited(standard(temp.path() / "fits.jpg")), "read");
 }
 
 // A fuzzer's input: 224 bytes of arithmetic-coded JPEG claiming 26132 x 27237 pixels, whose
 // decoder went on making rows of zeros after the end of the data, towards a picture of 2 GB.
-TEST(picturefiles, arithmeticcodeddataendingearlyfailsasdamaged) {
+// Others went as far with data that had not ended: such pictures are not read.
+TEST(picturefiles, arithmeticcodedpicturesarerefused) {
     static unsigned char const input[] = {
         0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x00, 0x00, 0x00, 0xd1, 0x01, 0x00, 0x00,
         0x01, 0x00, 0x01, 0x00, 0x00, 0xff, 0xdb, 0x00, 0x43, 0x00, 0x08, 0x06, 0x06, 0x07, 0x06,
@@ -465,7 +464,7 @@ TEST(picturefiles, arithmeticcodeddataendingearlyfailsasdamaged) {
     fs::path const file = temp.writefile(
         "found.jpg", std::string(reinterpret_cast<char const*>(input), sizeof input));
     EXPECT_EQ(problemreadinglimited(standard(file)),
-              "damaged JPEG picture (its data ends long before the picture)");
+              "arithmetic-coded JPEG pictures are not supported");
 }
 
 TEST(pngwriting, keepsthepictureasseenwhateveritsroworder) {
