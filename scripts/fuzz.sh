@@ -12,7 +12,8 @@
 #                                              once in a coverage build (build/fuzzcov) and
 #                                              reports the lines reached in the library's files
 #
-# A finding stops the run with the fuzzer's report; its input is left in build/fuzz/findings.
+# A finding stops the run with the fuzzer's report (with --long, an input that ran out of memory
+# or time stops it once its target's run is over); its input is left in build/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -123,4 +124,11 @@ for target in "${targets[@]}"; do
         exit 1
     fi
     { grep -E '^#[0-9]+:? ' "$log" | tail -1; grep -E '^Done ' "$log" | tail -1; } || true
+    # Forked workers go on past inputs that ran out of memory or time: findings all the same.
+    read -r ooms timeouts < <(grep -E '^#[0-9]+: ' "$log" | tail -1 |
+        sed -nE 's|.*oom/timeout/crash: ([0-9]+)/([0-9]+)/.*|\1 \2|p') || true
+    if ((${ooms:-0} + ${timeouts:-0} > 0)); then
+        echo "fuzz $target: $ooms inputs ran out of memory, $timeouts out of time; see $build/findings" >&2
+        exit 1
+    fi
 done
