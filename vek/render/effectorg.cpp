@@ -5,12 +5,12 @@
 #include <cstring>
 #include <map>
 
+#include "vek/render/cachestamp.h"
 #include "vek/render/chunkfields.h"
 #include "vek/scene/effect.h"
 #include "vek/util/chunk.h"
 #include "vek/util/file.h"
 #include "vek/util/filesys.h"
-#include "vek/util/littleendian.h"
 
 namespace vek {
 
@@ -20,10 +20,8 @@ using vekutil::filesys;
 using vekutil::text;
 
 constexpr std::uint32_t cachemagic = vekutil::chunkid("EFOG");
-constexpr std::uint32_t stampid = vekutil::chunkid("OTIM");
 constexpr std::uint32_t groupid = vekutil::chunkid("OGRP");
 constexpr std::uint32_t itemid = vekutil::chunkid("OITM");
-constexpr std::uint32_t stampsize = 12;
 
 char const cachefile[] = "{prodpath}:orgs:effects.org";
 char const effectfolder[] = "{prodpath}:effects:";
@@ -184,10 +182,8 @@ bool effectorg::readfile(text const& name) {
     vekutil::chunk c;
     while (f.readchunk(c) == 0) {
         chunkfields fields(c);
-        if (c.id == stampid) {
-            for (std::uint16_t& value : m->stamp) {
-                fields.get(value);
-            }
+        if (c.id == cachestampid) {
+            readcachestamp(c, m->stamp);
         } else if (c.id == groupid) {
             // The items after a group record that cannot be read belong to no group.
             text group;
@@ -215,16 +211,7 @@ bool effectorg::writefile(text const& name) {
         f.close();
         return false;
     }
-    vekutil::chunk c;
-    c.id = stampid;
-    c.size = stampsize;
-    c.allocate();
-    if (c.data != nullptr) {
-        for (unsigned i = 0; i < 6; ++i) {
-            vekutil::le::put16(c.data + 2 * i, m->stamp[i]);
-        }
-        f.writechunk(c);
-    }
+    writecachestamp(f, m->stamp);
     for (auto& [group, items] : m->groups) {
         text groupname(group);
         writetexts(f, groupid, groupname, nullptr);

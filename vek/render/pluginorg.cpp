@@ -10,6 +10,7 @@
 
 #include "vek/platform/files.h"
 #include "vek/platform/module.h"
+#include "vek/render/cachestamp.h"
 #include "vek/render/chunkfields.h"
 #include "vek/render/plugin.h"
 #include "vek/util/chunk.h"
@@ -24,9 +25,7 @@ namespace {
 using vekutil::text;
 
 constexpr std::uint32_t cachemagic = vekutil::chunkid("PLOG");
-constexpr std::uint32_t stampid = vekutil::chunkid("OTIM");
 constexpr std::uint32_t itemid = vekutil::chunkid("OITM");
-constexpr std::uint32_t stampsize = 12;
 // index, type and mask; the four texts are counted with text::size().
 constexpr std::uint32_t itemfixedsize = 10;
 
@@ -301,11 +300,8 @@ bool pluginorg::readfile(text const& name) {
     }
     vekutil::chunk c;
     while (f.readchunk(c) == 0) {
-        if (c.id == stampid) {
-            chunkfields fields(c);
-            for (std::uint16_t& value : m->stamp) {
-                fields.get(value);
-            }
+        if (c.id == cachestampid) {
+            readcachestamp(c, m->stamp);
         } else if (c.id == itemid) {
             readitem(m->entries, c);
         }
@@ -321,16 +317,7 @@ bool pluginorg::writefile(text const& name) {
         f.close();
         return false;
     }
-    vekutil::chunk c;
-    c.id = stampid;
-    c.size = stampsize;
-    c.allocate();
-    if (c.data != nullptr) {
-        for (unsigned i = 0; i < 6; ++i) {
-            vekutil::le::put16(c.data + 2 * i, m->stamp[i]);
-        }
-        f.writechunk(c);
-    }
+    writecachestamp(f, m->stamp);
     for (auto& [key, e] : m->entries) {
         writeitem(f, e);
     }
