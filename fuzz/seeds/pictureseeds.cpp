@@ -4,6 +4,7 @@
 // that it refuses.
 #include "fuzz/seeds/pictureseeds.h"
 
+#include "plugins/pictures/makepicture.h"
 #include "plugins/pictures/pngcodec.h"
 #include "vek/util/image.h"
 
@@ -28,12 +29,7 @@ unsigned char sample(unsigned x, unsigned y, unsigned k) {
 
 std::string encodedbymodule() {
     vekutil::image picture;
-    picture.type = 1;
-    picture.roworder = 2;
-    picture.rowalign = 1;
-    picture.width = picture.bufwidth = side;
-    picture.height = picture.bufheight = side;
-    picture.createbuffer();
+    vekpictures::makepicture(picture, 1, side, side);
     for (unsigned y = 0; y < side; ++y) {
         for (unsigned x = 0; x < side * 3; ++x) {
             picture.rowaddress(y)[x] = sample(x / 3, y, x % 3);

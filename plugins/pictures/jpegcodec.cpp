@@ -1,6 +1,8 @@
 // JPEG decoding through libjpeg-turbo.
 #include "plugins/pictures/jpegcodec.h"
 
+#include "plugins/pictures/makepicture.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -69,16 +71,6 @@ void decoderows(jpeg_decompress_struct& info, std::vector<unsigned char>& pixels
     }
 }
 
-// An empty RGB picture of the size, top row first, rows of exactly width * 3 bytes.
-bool makepicture(vekutil::image& target, std::uint32_t width, std::uint32_t height) {
-    target.type = 1;
-    target.roworder = 2;
-    target.rowalign = 1;
-    target.width = target.bufwidth = width;
-    target.height = target.bufheight = height;
-    return target.createbuffer();
-}
-
 } // namespace
 
 bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& target,
@@ -129,7 +121,7 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
     }
     decoderows(info, pixels);
     jpeg_finish_decompress(&info);
-    bool const made = makepicture(target, info.output_width, info.output_height);
+    bool const made = makepicture(target, 1, info.output_width, info.output_height);
     jpeg_destroy_decompress(&info);
     if (!made) {
         problem = "the picture is too large to hold";

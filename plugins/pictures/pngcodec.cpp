@@ -1,6 +1,8 @@
 // PNG decoding and encoding through libpng.
 #include "plugins/pictures/pngcodec.h"
 
+#include "plugins/pictures/makepicture.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -9,19 +11,6 @@
 namespace vekpictures {
 
 namespace {
-
-// An empty picture of the type and size with a buffer of its own, rows of exactly
-// width * pixelbytes bytes, top row first.
-bool makepicture(vekutil::image& target, std::uint8_t type, std::uint32_t width,
-                 std::uint32_t height) {
-    target.cleanup();
-    target.type = type;
-    target.roworder = 2;
-    target.rowalign = 1;
-    target.width = target.bufwidth = width;
-    target.height = target.bufheight = height;
-    return target.createbuffer();
-}
 
 // The largest side read; larger pictures are refused before their memory is asked for.
 constexpr std::uint32_t maxside = 65535;
