@@ -64,6 +64,10 @@ if ((${#targets[@]} == 0)); then
     done
 fi
 
+for target in "${targets[@]}"; do
+    [[ -x "$build/fuzz_$target" ]] || { echo "no fuzz target $target" >&2; exit 2; }
+done
+
 # The sandbox folders of the targets are written for every input: keep them in memory.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
     export TMPDIR=/dev/shm
@@ -75,7 +79,6 @@ if [[ "$mode" == --coverage ]]; then
     mkdir -p "$build/report"
     for target in "${targets[@]}"; do
         program="$build/fuzz_$target"
-        [[ -x "$program" ]] || { echo "no fuzz target $target" >&2; exit 2; }
         profiles="$build/profiles/$target"
         rm -rf "$profiles"
         mkdir -p "$profiles" "build/fuzz/corpus/$target"
@@ -106,7 +109,6 @@ limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -dict=fuzz/vek.dict)
 mkdir -p "$build/findings"
 for target in "${targets[@]}"; do
     program="$build/fuzz_$target"
-    [[ -x "$program" ]] || { echo "no fuzz target $target" >&2; exit 2; }
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     log="$build/findings/$target.log"
