@@ -3,12 +3,9 @@
 
 #include "plugins/pictures/makepicture.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -49,26 +46,19 @@ bool isrgbsource(J_COLOR_SPACE space) {
 // pixel): enough for pictures of some 40 million pixels.
 constexpr long mostworkingmemory = 256l << 20;
 
-// True when a picture of the size can be held: its buffer fits in 32 bits.
-bool holdable(std::uint32_t width, std::uint32_t height) {
-    return std::uint64_t(width) * 3 * height <= 0xFFFFFFFFu;
-}
-
-// The picture's rows as far as the data delivers them. Their memory grows with the rows
-// decoded, so a small file claiming a huge picture fails at the end of its data instead of
-// asking for the whole picture first.
-void decoderows(jpeg_decompress_struct& info, std::vector<unsigned char>& pixels) {
-    std::size_t const rowbytes = std::size_t(info.output_width) * 3;
-    std::size_t const total = rowbytes * info.output_height;
-    while (info.output_scanline < info.output_height) {
-        std::size_t const at = rowbytes * info.output_scanline;
-        if (pixels.capacity() < at + rowbytes) {
-            pixels.reserve(std::min(total, std::max(2 * pixels.capacity(), at + rowbytes)));
+// Huffman coding spends at least one bit on every block of every component (its DC code), so
+// data of `size` bytes holds no more blocks of any component than 8 * size. A small file
+// claiming a huge picture is damaged, and is refused before the picture's memory is asked for.
+bool blocksfitin(jpeg_decompress_struct const& info, std::size_t size) {
+    for (int i = 0; i < info.num_components; ++i) {
+        jpeg_component_info const& component = info.comp_info[i];
+        std::uint64_t const blocks =
+            std::uint64_t(component.width_in_blocks) * component.height_in_blocks;
+        if (blocks > 8 * std::uint64_t(size)) {
+            return false;
         }
-        pixels.resize(at + rowbytes);
-        JSAMPROW row = pixels.data() + at;
-        jpeg_read_scanlines(&info, &row, 1);
     }
+    return true;
 }
 
 } // namespace
@@ -85,9 +75,6 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
     info.err = jpeg_std_error(&report.base);
     report.base.error_exit = fail;
     report.base.emit_message = warn;
-    // Made before the jump target, so a jump back leaves it whole; decoderows, which the jump
-    // can leave, holds no object with a destructor.
-    std::vector<unsigned char> pixels;
     if (setjmp(report.back) != 0) {
         bool const toolarge = report.base.msg_code == JERR_NO_BACKING_STORE;
         jpeg_destroy_decompress(&info);
@@ -114,20 +101,24 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 || !holdable(info.output_width, info.output_height)) {
+    if (!blocksfitin(info, size)) {
         jpeg_destroy_decompress(&info);
+        problem = "damaged JPEG picture (too little data for a picture of its size)";
+        return false;
+    }
+    if (info.output_components != 3 ||
+        !makepicture(target, 1, info.output_width, info.output_height)) {
+        jpeg_destroy_decompress(&info);
+        target.cleanup();
         problem = "the picture is too large to hold";
         return false;
     }
-    decoderows(info, pixels);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = target.rowaddress(info.output_scanline);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
     jpeg_finish_decompress(&info);
-    bool const made = makepicture(target, 1, info.output_width, info.output_height);
     jpeg_destroy_decompress(&info);
-    if (!made) {
-        problem = "the picture is too large to hold";
-        return false;
-    }
-    std::memcpy(target.buffer, pixels.data(), target.bufbytes);
     return true;
 }
 

@@ -12,10 +12,10 @@ namespace vekpictures {
 // as type 1 (RGB), grey pictures expanded, row order 2 (top row first), row alignment 1,
 // offsets 0, a buffer the image owns. False with target empty and problem saying what is wrong
 // when the data is no JPEG, is damaged or cut short, uses CMYK colours or arithmetic coding, or
-// the picture cannot be held. Memory follows the data: the rows are kept as they are decoded
-// (so data that ends early fails before the whole picture is asked for) and copied into target
-// at the end; the decoder's own working memory, which a progressive picture needs for all of
-// it, is held to 256 MiB (some 40 million pixels).
+// the picture cannot be held. A picture with more blocks of a component than the data has bits
+// (Huffman coding spends at least one on each) counts as damaged before its memory is asked
+// for; the decoder's own working memory, which a progressive picture needs for all of it, is
+// held to 256 MiB (some 40 million pixels).
 bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& target,
                 std::string& problem);
 
