@@ -1,6 +1,8 @@
 // Test fixtures: temporary folders and scoped environment variables.
 #include "tests/testsupport/tempfolder.h"
 
+#include "tests/testsupport/environment.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,14 +51,14 @@ scopedenv::scopedenv(char const* variable, std::string const& value) : name(vari
     if (char const* old = std::getenv(variable)) {
         previous = old;
     }
-    ::setenv(variable, value.c_str(), 1);
+    setvariable(variable, value.c_str());
 }
 
 scopedenv::~scopedenv() {
     if (previous) {
-        ::setenv(name.c_str(), previous->c_str(), 1);
+        setvariable(name.c_str(), previous->c_str());
     } else {
-        ::unsetenv(name.c_str());
+        unsetvariable(name.c_str());
     }
 }
 

@@ -111,8 +111,8 @@ TEST(media, hosttracksfromthefilename) {
 
 TEST(media, settersstorethe32bitfields) {
     media m;
-    m.setcropleft(0x1'0000'0007ul);
-    m.setmarkin(0x1'0000'0005l);
+    m.setcropleft(static_cast<unsigned long>(0x1'0000'0007ull));
+    m.setmarkin(static_cast<long>(0x1'0000'0005ll));
     m.setmarkout(-2);
     EXPECT_EQ(m.getcropleft(), 7u);
     EXPECT_EQ(m.getmarkin(), 5);
