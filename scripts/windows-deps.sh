@@ -51,9 +51,20 @@ build_library() {
     touch "$prefix/.$name-built"
 }
 
+# nlohmann/json is made of headers alone: Debian's copy serves every target.
+install_json() {
+    local prefix="$deps/$1"
+    [[ -f "$prefix/.json-installed" ]] && return
+    mkdir -p "$prefix/include" "$prefix/share/cmake"
+    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    touch "$prefix/.json-installed"
+}
+
 fetch_sources
 for triple in "${triples[@]}"; do
     mkdir -p "$deps/$triple/build"
+    install_json "$triple"
     build_library "$triple" googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
     build_library "$triple" freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON \
         -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON

@@ -2,6 +2,6 @@
 #include "plugin.h"
 #include "vek/vek.h"
 
-extern "C" __attribute__((visibility("default"))) unsigned long plug_getcount() {
+VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
     return IDS_PLUGIN_NAME;
 }

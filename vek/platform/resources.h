@@ -10,7 +10,7 @@ namespace vek::platform {
 // Copies string `id` of the string table of `module` (a module handle; the main program has
 // one too) into dest, at most room - 1 characters and a NUL. Returns the characters copied:
 // 0 when the module has no such string or the string is empty. String ids are 16-bit: a
-// larger id finds nothing. On POSIX systems the strings come from the resource script that the
+// larger id finds nothing. The strings come from the resource script that the
 // build embedded in the module (cmake/VekResources.cmake), parsed at the first lookup.
 unsigned long loadstring(unsigned long module, unsigned long id, char* dest, unsigned long room);
 

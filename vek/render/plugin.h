@@ -149,4 +149,4 @@ struct plugininfo {
 
 // Marks a module's definition of an entry point so that it is exported by name:
 //   VEK_PLUGIN_ENTRY unsigned long plug_getcount() { ... }
-#define VEK_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
+#define VEK_PLUGIN_ENTRY extern "C" VEK_EXPORT

@@ -1,7 +1,7 @@
 // Modules on POSIX systems: shared objects through the dynamic loader.
 #include "vek/platform/module.h"
 
-#include "vek/platform/posix/resourcecache.h"
+#include "vek/platform/resourcecache.h"
 
 #include <dlfcn.h>
 #include <link.h>

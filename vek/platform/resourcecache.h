@@ -1,4 +1,4 @@
-// Coordination inside the POSIX platform layer: the module layer tells the resource cache
+// Coordination inside the platform layer: the module layer tells the resource cache
 // when a module is gone.
 #pragma once
 

@@ -1,10 +1,10 @@
-// String and dialog resources on POSIX systems: the resource script that the build embedded in a
+// String and dialog resources: the resource script that the build embedded in a
 // module, found through its exported symbols and parsed once per module.
 #include "vek/platform/resources.h"
 
 #include "vek/platform/gdiapi.h"
 #include "vek/platform/module.h"
-#include "vek/platform/posix/resourcecache.h"
+#include "vek/platform/resourcecache.h"
 #include "vek/platform/resourcescript.h"
 
 #include "vek/util/image.h"
