@@ -1,10 +1,9 @@
 // Modules on Windows: dynamic-link libraries through LoadLibrary and GetProcAddress.
 #include "vek/platform/module.h"
 
-#include "vek/platform/resourcecache.h"
-
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <unordered_map>
@@ -23,6 +22,8 @@ moduletable& modules() {
     static moduletable table;
     return table;
 }
+
+std::atomic<releasehook> onrelease{nullptr};
 
 HMODULE tohandle(unsigned long module) {
     return reinterpret_cast<HMODULE>(module);
@@ -108,11 +109,16 @@ void freemodule(unsigned long module) {
             last = true;
         }
     }
-    // The cache goes first: once the module is unloaded, its handle may come back for another.
-    if (last) {
-        forgetresources(module);
+    // The hook goes first: once the module is unloaded, its handle may come back for another.
+    releasehook const hook = onrelease.load();
+    if (last && hook != nullptr) {
+        hook(module);
     }
     FreeLibrary(handle);
+}
+
+void setreleasehook(releasehook hook) {
+    onrelease.store(hook);
 }
 
 unsigned long mainmodule() {
