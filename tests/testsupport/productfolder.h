@@ -35,16 +35,11 @@ class productfolder {
         return path;
     }
 
-    // Links the built module file into "plugins/" + relative, making the folders on the way; a
-    // copy where the system has no symbolic links.
+    // Links the built module file into "plugins/" + relative, making the folders on the way.
     void addmodule(char const* built, std::string const& relative) const {
         auto const target = native("plugins/" + relative);
         std::filesystem::create_directories(target.parent_path());
-        std::error_code failed;
-        std::filesystem::create_symlink(built, target, failed);
-        if (failed) {
-            std::filesystem::copy_file(built, target);
-        }
+        linkfile(built, target);
     }
     void makefolder(std::string const& relative) const {
         std::filesystem::create_directories(native(relative));

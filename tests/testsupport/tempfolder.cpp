@@ -47,6 +47,14 @@ std::string tempfolder::readfile(std::string const& relative) const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void linkfile(std::filesystem::path const& from, std::filesystem::path const& to) {
+    std::error_code failed;
+    std::filesystem::create_symlink(from, to, failed);
+    if (failed) {
+        std::filesystem::copy_file(from, to);
+    }
+}
+
 scopedenv::scopedenv(char const* variable, std::string const& value) : name(variable) {
     if (char const* old = std::getenv(variable)) {
         previous = old;

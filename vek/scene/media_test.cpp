@@ -959,9 +959,9 @@ class loaderfolder : public productfolder {
     }
 
     bool linkmodule() const {
-        auto const target = temp.path() / "prod" / "plugins" / "loader.so";
+        auto const target = temp.path() / "prod" / "plugins" / "loader.dll";
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::create_symlink(VEK_FIXTURE_LOADER, target);
+        vektest::linkfile(VEK_FIXTURE_LOADER, target);
         return true;
     }
 
