@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library, its plug-ins, the vek command and the test suite for 32-bit Windows with
 # mingw-w64 and runs the suite under Wine, in a prefix of the build's own (scripts/wine.sh).
-# Tests listed in tests/windows-skips.txt are left out, each with its reason printed.
+# Tests listed in tests/windows-skips.txt are left out, each with its reason printed. Last, the
+# default job of the vek command is rendered by both builds and the frames must be the same
+# files (the Linux build, build/default, is made first by the test command).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +29,26 @@ for triple in "${triples[@]}"; do
     # times, and fails only when it never passes.
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 \
         --repeat until-pass:3 ${exclude:+-E "$exclude"}
+done
+
+# The default job of the Windows command gives the Linux command's frames, byte for byte.
+linux_vek=build/default/tools/vek/vek
+if [[ ! -x "$linux_vek" ]]; then
+    echo "the Linux build's vek command is missing: build the default preset first" >&2
+    exit 1
+fi
+renders=build/windows-render
+rm -rf "$renders"
+mkdir -p "$renders/linux" "$renders/windows"
+(cd "$renders/linux" && "../../../$linux_vek" >/dev/null)
+for triple in "${triples[@]}"; do
+    (cd "$renders/windows" &&
+        ../../../scripts/wine.sh "$triple" "../../windows-${triple%%-*}/bin/vek.exe" >/dev/null)
+    frames=("$renders"/linux/out/*.png)
+    for frame in "${frames[@]}"; do
+        cmp -s "$frame" "$renders/windows/out/${frame##*/}" ||
+            { echo "vek render: ${frame##*/} differs between Linux and $triple" >&2; exit 1; }
+    done
+    echo "vek render: the ${#frames[@]} pictures of the default job are the same on Linux and $triple"
+    rm -rf "$renders/windows/out"
 done
