@@ -1,13 +1,17 @@
 // Effect, mesh, image and option files as JSON sources and back, byte for byte.
 #include "tools/vek/effectjson.h"
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "tools/vek/chunkjson.h"
 #include "tools/vek/jsonerror.h"
 #include "tools/vek/jsonfields.h"
+#include "tools/vek/wholefile.h"
 #include "vek/platform/files.h"
 #include "vek/util/file.h"
 #include "vek/util/filesys.h"
@@ -127,7 +131,24 @@ std::string reasonof(nlohmann::json::parse_error const& e) {
     return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+void appendlittleendian(std::string& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += char((value >> shift) & 0xFF);
+    }
+}
+
+void writeorfail(std::string const& path, std::string const& bytes) {
+    std::string problem;
+    if (!writewholefile(path, bytes, problem)) {
+        filefail(path, "cannot be written: " + problem);
+    }
+}
+
 } // namespace
+
+bool issourcefile(std::string const& path) {
+    return endswith(lowercase(path), ".json");
+}
 
 sourceformat const* formatbyextension(std::string const& path) {
     std::string const lower = lowercase(path);
@@ -215,27 +236,29 @@ void writechunkfile(json const& source, std::string const& sourcename, std::stri
         filefail(sourcename, e.what());
     }
     sourceformat const* byextension = formatbyextension(path);
-    if (byextension != nullptr && byextension != format) {
-        filefail(sourcename, std::string("a ") + format->what + " source cannot become a " +
-                                 byextension->extension + " file");
+    if (byextension != format) {
+        filefail(path,
+                 std::string(std::strchr("aeiou", format->what[0]) != nullptr ? "an " : "a ") +
+                     format->what + " source becomes a " + format->extension +
+                     " file: the name must end in " + format->extension);
     }
-    vekutil::file f;
-    f.create(vekutil::text(standardpath(path).c_str()), magicof(*format), 1);
-    if (f.geterror() != 0) {
-        filefail(path, "cannot be created");
-    }
+    std::string bytes;
+    appendlittleendian(bytes, magicof(*format));
     for (vekutil::chunk const& c : chunks) {
-        if (f.writechunk(c) != 0) {
-            filefail(path, "cannot be written");
+        appendlittleendian(bytes, c.id);
+        appendlittleendian(bytes, c.size);
+        if (c.size != 0) {
+            bytes.append(reinterpret_cast<char const*>(c.data), c.size);
         }
     }
-    f.close();
-    if (f.geterror() != 0) {
-        filefail(path, "cannot be written");
-    }
+    writeorfail(path, bytes);
 }
 
 json readsourcefile(std::string const& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        filefail(path, "is a folder, not a JSON source");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         filefail(path, "cannot be opened");
@@ -255,12 +278,7 @@ std::string sourcetext(json const& source) {
 }
 
 void writesourcefile(json const& source, std::string const& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << sourcetext(source);
-    out.close();
-    if (!out) {
-        filefail(path, "cannot be written");
-    }
+    writeorfail(path, sourcetext(source));
 }
 
 } // namespace vektool

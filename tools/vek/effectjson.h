@@ -17,6 +17,9 @@ struct sourceformat {
     char const* what;      // "effect"
 };
 
+// True when the path ends in ".json" (without regard to case): a source, not a chunk file.
+bool issourcefile(std::string const& path);
+
 // By the extension of a path (without regard to case); null for any other.
 sourceformat const* formatbyextension(std::string const& path);
 sourceformat const* formatbymagic(std::uint32_t magic);

@@ -403,11 +403,23 @@ TEST_F(effectjsontest, abadsourcegetsamessagenamingthefileandtheplace) {
     }
 }
 
-TEST_F(effectjsontest, asourceofonekindcannotbecomeafileofanother) {
-    std::string const message = convertmessage(R"({"format": "vek mesh", "chunks": []})");
-    EXPECT_NE(message.find("a mesh source cannot become a .vek file"), std::string::npos)
-        << message;
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "out.vek"));
+TEST_F(effectjsontest, anoutputwhoseextensiondoesnotfittheformatisrefused) {
+    struct mismatch {
+        char const* format;
+        char const* out;
+        char const* message;
+    } const cases[] = {
+        {"vek mesh", "out.vek", "a mesh source becomes a .vko file: the name must end in .vko"},
+        {"vek effect", "out.png", "an effect source becomes a .vek file"},
+        {"vek effect", "out", "the name must end in .vek"},
+        {"vek image", "out.opt", "the name must end in .vki"},
+    };
+    for (mismatch const& c : cases) {
+        std::string const message = convertmessage(
+            std::string(R"({"format": ")") + c.format + R"(", "chunks": []})", c.out);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / c.out)) << c.out;
+    }
 }
 
 TEST_F(effectjsontest, adamagedormissingfilegetsamessagenamingit) {

@@ -36,7 +36,8 @@ std::string numbers(json const& v) {
 }
 
 std::string quoted(json const& v) {
-    return v.is_string() ? json(v).dump() : "\"\"";
+    std::string bytes;
+    return v.is_string() && totext(v.get<std::string>(), bytes) ? quotedtext(bytes) : "\"\"";
 }
 
 char const* pixeltype(unsigned type) {
@@ -230,11 +231,24 @@ void describetga(std::string const& path, std::ostream& out) {
 
 } // namespace
 
+std::string infousage() {
+    return "usage: vek info FILE...\n"
+           "\n"
+           "Tells what each FILE holds: an effect (.vek), mesh (.vko), image (.vki) or option\n"
+           "defaults (.opt) file chunk by chunk, or the size and kind of a TGA, PNG or JPEG\n"
+           "picture. Texts from the files are printed in double quotes, control characters\n"
+           "escaped.\n"
+           "\n"
+           "Exit status: 0 every file read, 1 a file could not be read, 2 no file given.\n";
+}
+
 int infocommand(std::vector<std::string> const& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << infousage();
+        return 0;
+    }
     if (args.empty()) {
-        err << "usage: vek info FILE...\n"
-               "  what an effect (.vek), mesh (.vko), image (.vki) or option (.opt) file, or a "
-               "TGA picture, holds\n";
+        err << infousage();
         return 2;
     }
     int result = 0;

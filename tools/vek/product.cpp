@@ -33,6 +33,21 @@ std::string findproduct(std::string& looked) {
     return "";
 }
 
+std::string useproduct(std::string& problem) {
+    std::string looked;
+    std::string const product = findproduct(looked);
+    if (product.empty()) {
+        problem =
+            "no product folder (looked in " + looked + "); build the project or set VEK_PRODUCT";
+        return "";
+    }
+    if (!registerproduct(product)) {
+        problem = "the product folder '" + product + "' cannot be named in the library's path form";
+        return "";
+    }
+    return product;
+}
+
 bool registerproduct(std::string const& native) {
     std::string folder = native;
     if (folder.back() != '/') {
@@ -51,6 +66,14 @@ vekutil::text standardform(std::string const& native) {
         return vekutil::text();
     }
     return vekutil::filesys::tostandard(system.c_str());
+}
+
+std::string userform(vekutil::text const& standard) {
+    std::string native;
+    if (!vek::platform::nativepath(vekutil::filesys::tosystem(standard).cstring(), native)) {
+        return standard.cstring();
+    }
+    return native;
 }
 
 } // namespace vektool
