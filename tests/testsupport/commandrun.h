@@ -18,8 +18,9 @@ struct commandoutcome {
     std::string err;
 };
 
-// Runs program with the arguments (shell words) in the folder work, standard input empty; the
-// output goes through files in the folder scratch.
+// Runs program (shell words: a quoted path, or commands that end in one) with the arguments
+// (shell words) in the folder work, standard input empty; the output goes through files in the
+// folder scratch.
 inline commandoutcome runcommand(std::string const& program, std::filesystem::path const& work,
                                  std::filesystem::path const& scratch,
                                  std::string const& arguments) {
@@ -30,7 +31,7 @@ inline commandoutcome runcommand(std::string const& program, std::filesystem::pa
     std::filesystem::path const out = scratch / "stdout.txt";
     std::filesystem::path const err = scratch / "stderr.txt";
     std::filesystem::path const status = scratch / "status.txt";
-    std::string const command = "cd '" + work.string() + "' && '" + program + "' " + arguments +
+    std::string const command = "cd '" + work.string() + "' && " + program + " " + arguments +
                                 " >'" + out.string() + "' 2>'" + err.string() +
                                 "' </dev/null; echo $? >'" + status.string() + "'";
     commandoutcome result;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -144,6 +146,43 @@ void writeorfail(std::string const& path, std::string const& bytes) {
     }
 }
 
+// Where the key appears as an object's key for the nth time (from 1) in the text; the end of
+// the text when it is not written plainly.
+std::size_t keyposition(std::string const& text, std::string const& key, std::size_t nth) {
+    std::string const token = json(key).dump();
+    for (std::size_t at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + 1)) {
+        std::size_t const after = text.find_first_not_of(" \t\r\n", at + token.size());
+        if (after != std::string::npos && text[after] == ':' && --nth == 0) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+// The parsed text; an object that gives a key twice is refused, since only one of the values
+// could be used and the other would be lost without a word.
+json parseunique(std::string const& text, std::string const& path) {
+    std::vector<std::set<std::string>> objects;
+    std::map<std::string, std::size_t> occurrences;
+    auto const check = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            objects.emplace_back();
+        } else if (event == json::parse_event_t::object_end && !objects.empty()) {
+            objects.pop_back();
+        } else if (event == json::parse_event_t::key && !objects.empty()) {
+            std::string const key = parsed.get<std::string>();
+            std::size_t const nth = ++occurrences[key];
+            if (!objects.back().insert(key).second) {
+                filefail(path + ":" + placeof(text, keyposition(text, key, nth)),
+                         "the key " + json(key).dump() + " is given twice in one object");
+            }
+        }
+        return true;
+    };
+    return json::parse(text, check);
+}
+
 } // namespace
 
 bool issourcefile(std::string const& path) {
@@ -265,7 +304,7 @@ json readsourcefile(std::string const& path) {
     }
     std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        return json::parse(text);
+        return parseunique(text, path);
     } catch (nlohmann::json::parse_error const& e) {
         filefail(path + ":" + placeof(text, e.byte == 0 ? 0 : e.byte - 1), reasonof(e));
     }

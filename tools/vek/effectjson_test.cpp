@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/chunkjson.h"
 #include "tools/vek/convertcommand.h"
@@ -442,6 +443,39 @@ TEST_F(effectjsontest, adamagedormissingfilegetsamessagenamingit) {
         vektool::convertcommand({text.string(), (temp.path() / "t.json").string()}, out, err3), 1);
     EXPECT_NE(err3.str().find("is not an effect, mesh, image or option defaults file"),
               std::string::npos);
+}
+
+// A write cut short by the system (here the file size limit of the shell, which stands in for a
+// full disk) leaves the old file as it was, no scratch file, and names the system's reason.
+TEST_F(effectjsontest, awritethatfailsleavestheoldfileandgivesthesystemsreason) {
+    std::filesystem::path const effect =
+        std::filesystem::path(VEK_PRODUCT_DIR) / "effects" / "3D" / "Cube.vek";
+    std::filesystem::path const work = temp.path() / "work";
+    std::filesystem::create_directories(work);
+    temp.writefile("work/cube.json", "the old source");
+    vektest::commandoutcome const run =
+        vektest::runcommand("trap '' XFSZ; ulimit -f 1; '" + std::string(VEK_TOOL) + "'", work,
+                            temp.path(), "convert '" + effect.string() + "' cube.json");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("vek: cube.json: cannot be written: File too large"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(temp.readfile("work/cube.json"), "the old source");
+    for (auto const& entry : std::filesystem::directory_iterator(work)) {
+        EXPECT_EQ(entry.path().filename(), "cube.json");
+    }
+}
+
+TEST(jsonsource, akeygiventwiceisrefused) {
+    vektest::tempfolder temp;
+    std::filesystem::path const source = temp.writefile(
+        "twice.json", R"({"format": "vek effect", "chunks": [{"chunk": "CAM2", "name": 6000,
+        "fovy": 40, "fovy": 60}]})");
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        vektool::convertcommand({source.string(), (temp.path() / "t.vek").string()}, out, err), 1);
+    EXPECT_NE(err.str().find("twice.json:2:"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("the key \"fovy\" is given twice"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "t.vek"));
 }
 
 TEST_F(effectjsontest, convertwantsonesourceandonefile) {

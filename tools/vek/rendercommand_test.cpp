@@ -350,10 +350,19 @@ TEST_F(rendertool, thecommandtabledispatchesandexplains) {
     EXPECT_NE(unknown.err.find("vek: unknown command 'paint'"), std::string::npos);
     EXPECT_NE(unknown.err.find("usage: vek"), std::string::npos);
     EXPECT_EQ(unknown.out, "");
-    outcome const renderhelp = vek("render --help");
-    EXPECT_EQ(renderhelp.status, 0);
-    EXPECT_NE(renderhelp.out.find("usage: vek render [EFFECT]"), std::string::npos);
+    for (char const* command : {"render", "check", "info", "convert", "demo", "panel"}) {
+        for (char const* flag : {"--help", "-h"}) {
+            outcome const commandhelp = vek(std::string(command) + " " + flag);
+            EXPECT_EQ(commandhelp.status, 0) << command << " " << commandhelp.err;
+            EXPECT_EQ(commandhelp.out.rfind(std::string("usage: vek ") + command, 0), 0u)
+                << commandhelp.out;
+            EXPECT_EQ(commandhelp.err, "") << command;
+        }
+    }
     EXPECT_FALSE(fs::exists(work / "out"));
+    outcome const version = vek("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("vek ") + VEK_VERSION + "\n");
 }
 
 } // namespace
