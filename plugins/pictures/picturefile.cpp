@@ -60,6 +60,13 @@ bool readbytes(std::string const& native, std::vector<unsigned char>& bytes, std
     return true;
 }
 
+char const* picturekind(std::vector<unsigned char> const& bytes, vekutil::text const& name) {
+    return ispng(bytes)            ? pngkind
+           : isjpeg(bytes)         ? jpegkind
+           : hastgaextension(name) ? tgakind
+                                   : nullptr;
+}
+
 bool readpicture(vekutil::text const& name, vekutil::image& target, std::string& problem) {
     target.cleanup();
     std::string native;
@@ -71,13 +78,14 @@ bool readpicture(vekutil::text const& name, vekutil::image& target, std::string&
     if (!readbytes(native, bytes, problem)) {
         return false;
     }
-    if (ispng(bytes)) {
+    char const* const kind = picturekind(bytes, name);
+    if (kind == pngkind) {
         return decodepng(bytes.data(), bytes.size(), target, problem);
     }
-    if (isjpeg(bytes)) {
+    if (kind == jpegkind) {
         return decodejpeg(bytes.data(), bytes.size(), target, problem);
     }
-    if (!hastgaextension(name)) {
+    if (kind == nullptr) {
         problem = "not a TGA, PNG or JPEG picture";
         return false;
     }

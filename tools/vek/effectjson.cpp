@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "tools/vek/chunkjson.h"
+#include "tools/vek/chunkscan.h"
 #include "tools/vek/jsonerror.h"
 #include "tools/vek/jsonfields.h"
 #include "tools/vek/wholefile.h"
@@ -222,10 +223,22 @@ std::string standardpath(std::string const& path) {
     return vekutil::filesys::tostandard(system).cstring();
 }
 
+bool ischunkfile(std::string const& path) {
+    try {
+        return formatbymagic(filemagic(path)) != nullptr;
+    } catch (jsonerror const&) {
+        return false;
+    }
+}
+
 json readchunkfile(std::string const& path) {
     sourceformat const* format = formatbymagic(filemagic(path));
     if (format == nullptr) {
         filefail(path, "is not an effect, mesh, image or option defaults file");
+    }
+    std::string problem;
+    if (!scanchunkfile(path, magicof(*format), "a chunk", problem)) {
+        filefail(path, "is damaged: " + problem);
     }
     vekutil::file f;
     f.create(vekutil::text(standardpath(path).c_str()), magicof(*format), 0);

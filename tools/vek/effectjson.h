@@ -25,6 +25,9 @@ sourceformat const* formatbyextension(std::string const& path);
 sourceformat const* formatbymagic(std::uint32_t magic);
 sourceformat const* formatbyname(std::string const& name);
 
+// True when the file begins with the magic of one of the formats.
+bool ischunkfile(std::string const& path);
+
 // Every failure below throws a jsonerror whose message starts with the file's path.
 
 // The source of a chunk file of one of the formats, found by its magic.

@@ -430,7 +430,9 @@ TEST_F(effectjsontest, adamagedormissingfilegetsamessagenamingit) {
     std::ostringstream out, err;
     EXPECT_EQ(vektool::convertcommand({file.string(), (temp.path() / "c.json").string()}, out, err),
               1);
-    EXPECT_NE(err.str().find("cut.vek: is damaged: chunk 1"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cut.vek: is damaged: the file ends inside chunk 1"),
+              std::string::npos)
+        << err.str();
 
     std::ostringstream err2;
     std::string const missing = (temp.path() / "none.vek").string();

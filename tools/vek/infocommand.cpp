@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <map>
 
+#include "plugins/pictures/picturefile.h"
 #include "tools/vek/effectjson.h"
 #include "tools/vek/jsonerror.h"
 #include "tools/vek/jsonvalue.h"
 #include "vek/util/image.h"
-#include "vek/util/tga.h"
 
 namespace vektool {
 
@@ -214,19 +214,27 @@ void describechunkfile(std::string const& path, std::ostream& out) {
     }
 }
 
-bool istga(std::string const& path) {
-    std::size_t const n = path.size();
-    return n >= 4 && (path.compare(n - 4, 4, ".tga") == 0 || path.compare(n - 4, 4, ".TGA") == 0);
-}
-
-void describetga(std::string const& path, std::ostream& out) {
-    vekutil::image picture;
-    if (!vekutil::readtga(vekutil::text(standardpath(path).c_str()), &picture)) {
-        throw jsonerror(path + ": is not a TGA picture the library can read");
+// A picture file: its kind, size, pixel type and row order. False when the file is no picture
+// of a kind the picture reader knows.
+bool describepicture(std::string const& path, std::ostream& out) {
+    vekutil::text const name(standardpath(path).c_str());
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    if (!vekpictures::readbytes(path, bytes, problem)) {
+        throw jsonerror(path + ": " + problem);
     }
-    out << path << ": TGA picture, " << picture.width << " x " << picture.height << ", "
+    char const* const kind = vekpictures::picturekind(bytes, name);
+    if (kind == nullptr) {
+        return false;
+    }
+    vekutil::image picture;
+    if (!vekpictures::readpicture(name, picture, problem)) {
+        throw jsonerror(path + ": " + problem);
+    }
+    out << path << ": " << kind << " picture, " << picture.width << " x " << picture.height << ", "
         << pixeltype(picture.type) << ", "
         << (picture.roworder == 2 ? "top row first" : "bottom row first") << "\n";
+    return true;
 }
 
 } // namespace
@@ -254,10 +262,11 @@ int infocommand(std::vector<std::string> const& args, std::ostream& out, std::os
     int result = 0;
     for (std::string const& path : args) {
         try {
-            if (istga(path)) {
-                describetga(path, out);
-            } else {
+            if (ischunkfile(path)) {
                 describechunkfile(path, out);
+            } else if (!describepicture(path, out)) {
+                throw jsonerror(path + ": is not an effect, mesh, image or option defaults file, "
+                                       "nor a TGA, PNG or JPEG picture");
             }
         } catch (jsonerror const& e) {
             err << "vek: " << e.what() << "\n";
