@@ -199,6 +199,15 @@ TEST_F(checktool, ajsonsourceischeckedandrendereddirectly) {
         {"chunk": "MED1", "name": 4000, "filename": "Host Video 1"},
         {"chunk": "MED1", "name": 4001, "filename": "Host Video 2"}]})";
     std::ofstream(work / "broken.json") << R"({"format": "vek effect", "chunks": [)";
+    std::string const mesh = (work / "no mesh.vko").string();
+    std::ofstream(work / "native.json")
+        << R"({"format": "vek effect", "chunks": [{"chunk": "HED2", "name": "N"},
+        {"chunk": "OBJ1", "name": 8000, "filename": ")"
+        << mesh << R"("}]})";
+    vektest::commandoutcome const native = vek("check native.json");
+    EXPECT_EQ(native.status, 1);
+    EXPECT_NE(native.out.find("the mesh file '" + mesh + "' is missing"), std::string::npos)
+        << native.out;
     vektest::commandoutcome const check = vek("check fade.json");
     EXPECT_EQ(check.status, 0) << check.err;
     EXPECT_NE(check.out.find("fade.json: 0 errors, 0 warnings"), std::string::npos) << check.out;

@@ -368,6 +368,22 @@ TEST_F(effectjsontest, ashortsourcetakesthedefaultsofnewelements) {
     EXPECT_EQ(bytesof(built), bytesof(written));
 }
 
+TEST_F(effectjsontest, nativeabsolutepathsarestoredinthelibrarysform) {
+    std::filesystem::path const source = temp.writefile(
+        "paths.json",
+        R"({"format": "vek effect", "chunks": [{"chunk": "HED2", "name": "P"}, {"chunk": "IMG1"},
+            {"chunk": "MED1", "name": 4000, "filename": "/opt/fx/logo.png"},
+            {"chunk": "MED1", "name": 4001, "filename": "{prodpath}:images:a.tga"},
+            {"chunk": "OBJ1", "name": 8000, "filename": "/opt/fx/meshes/box.vko"}]})");
+    std::filesystem::path const built = temp.path() / "paths.vek";
+    std::ostringstream out, err;
+    ASSERT_EQ(vektool::convertcommand({source.string(), built.string()}, out, err), 0) << err.str();
+    json const chunks = sourceof(built)["chunks"];
+    EXPECT_EQ(chunks[2]["filename"], "Z:opt:fx:logo.png");
+    EXPECT_EQ(chunks[3]["filename"], "{prodpath}:images:a.tga");
+    EXPECT_EQ(chunks[4]["filename"], "Z:opt:fx:meshes:box.vko");
+}
+
 struct badsource {
     char const* text;
     char const* message; // part of what convert says after the file's name

@@ -19,6 +19,7 @@
 #include "vek/render/plugin.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
+#include "vek/scene/options.h"
 #include "vek/scene/time.h"
 #include "vek/util/image.h"
 
@@ -93,6 +94,16 @@ bool passescheck(vek::effect const& effect) {
     return !errors;
 }
 
+// The effect's antialiasing setting n gives n + 1 samples per pixel side.
+bool setantialias(vek::effect& effect, unsigned long samples) {
+    vek::options* o = effect.getoptions();
+    if (o == nullptr) {
+        return false;
+    }
+    o->setantialias(static_cast<unsigned short>(samples - 1));
+    return true;
+}
+
 struct runstate {
     renderjob const& job;
     renderhost& host;
@@ -162,6 +173,9 @@ int run(renderjob const& job) {
     if (!passescheck(effect)) {
         return 1;
     }
+    if (job.antialias != 0 && !setantialias(effect, job.antialias)) {
+        return fail("the effect has no options element to take --antialias");
+    }
 
     std::error_code error;
     fs::path const out(job.out);
@@ -203,6 +217,7 @@ std::string renderusage() {
     return std::string(
                "usage: vek render [EFFECT] [--from A] [--to B] [--frames N] [--size WxH] "
                "[--out DIR]\n"
+               "                  [--antialias N]\n"
                "\n"
                "Renders the transition EFFECT from clip A to clip B into N PNG frames of W x H\n"
                "pixels (frame0001.png, ...) and a contact sheet of evenly spaced frames (") +
@@ -224,6 +239,11 @@ std::string renderusage() {
            std::to_string(maxside) +
            "; default 640x480\n"
            "  --out DIR   output folder; default out\n"
+           "  --antialias N  samples per pixel side, 1 (none) to " +
+           std::to_string(maxantialias) +
+           ", for this render in place of the\n"
+           "              effect's own setting (an antialiasing chosen in the engine's panel\n"
+           "              comes first)\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 }
