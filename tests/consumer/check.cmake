@@ -15,6 +15,21 @@ if(EXISTS ${prefix}/include/vek/platform)
   message(FATAL_ERROR "the platform layer's private headers were installed")
 endif()
 
+# The installed command runs from the installed tree alone: its run path finds the installed
+# libvek.so, it finds the product folder installed beside it, and its manual page is there.
+set(ENV{VEK_REGISTRY} ${VEK_WORK_DIR}/store)
+unset(ENV{VEK_PRODUCT})
+unset(ENV{LD_LIBRARY_PATH})
+run(${prefix}/bin/vek --version)
+run(${prefix}/bin/vek render --frames 2 --size 16x12 --out ${VEK_WORK_DIR}/frames)
+if(NOT EXISTS ${VEK_WORK_DIR}/frames/frame0002.png)
+  message(FATAL_ERROR "the installed vek wrote no frames")
+endif()
+run(${prefix}/bin/vek check Push)
+if(NOT EXISTS ${prefix}/share/man/man1/vek.1)
+  message(FATAL_ERROR "the manual page of vek was not installed")
+endif()
+
 # A sanitized library needs a sanitized program around it.
 set(extra_flags "")
 if(VEK_SANITIZE)

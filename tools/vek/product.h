@@ -8,7 +8,8 @@
 namespace vektool {
 
 // The native product folder: the one named by the environment variable VEK_PRODUCT, else the
-// build tree's product folder when it exists, else the installed one. Empty when the chosen
+// one of the installed tree the running program belongs to, else the build tree's product
+// folder when it exists, else the one of the configured installation. Empty when the chosen
 // folder does not exist; looked says where the search went, for a message.
 std::string findproduct(std::string& looked);
 
