@@ -36,10 +36,10 @@ std::string findproduct(std::string& looked) {
         return isfolder(named) ? named : "";
     }
     std::string const beside = besideprogram();
-    looked = (beside.empty() ? "" : beside + ", ") + VEK_BUILD_PRODUCT + " and " +
-             VEK_INSTALLED_PRODUCT;
-    for (std::string const& candidate : {beside, std::string(VEK_BUILD_PRODUCT),
-                                         std::string(VEK_INSTALLED_PRODUCT)}) {
+    looked =
+        (beside.empty() ? "" : beside + ", ") + VEK_BUILD_PRODUCT + " and " + VEK_INSTALLED_PRODUCT;
+    for (std::string const& candidate :
+         {beside, std::string(VEK_BUILD_PRODUCT), std::string(VEK_INSTALLED_PRODUCT)}) {
         if (isfolder(candidate)) {
             return candidate;
         }
