@@ -2,6 +2,7 @@
 // of element, read from effect files and from JSON sources, and effect files cut short.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,27 @@ TEST_F(checktool, ajsonsourceischeckedandrendereddirectly) {
         EXPECT_NE(run.err.find("vek: broken.json:1:"), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(work / "y"));
+}
+
+// The catalogue of installed effects follows the effect folders: an effect put into a group
+// folder after the catalogue's cache was written is found by its name.
+TEST_F(checktool, aneffectinstalledafterthecacheisfound) {
+    vek::effect first = crossfade();
+    write(first, "effects/Tests/First.vek");
+    EXPECT_EQ(vek("check First").status, 0);
+    EXPECT_TRUE(product.exists("orgs/effects.org"));
+    vektest::commandoutcome const before = vek("check Later");
+    EXPECT_EQ(before.status, 1);
+    EXPECT_NE(before.err.find("no effect file or installed effect named 'Later'"),
+              std::string::npos)
+        << before.err;
+    vek::effect later = crossfade();
+    write(later, "effects/Tests/Later.vek");
+    // Times are kept to the second: the folder's time moves on as it would a moment later.
+    fs::path const group = product.native("effects/Tests");
+    fs::last_write_time(group, fs::last_write_time(group) + std::chrono::seconds(2));
+    vektest::commandoutcome const after = vek("check Later");
+    EXPECT_EQ(after.status, 0) << after.err;
 }
 
 TEST_F(checktool, argumentsarecheckedandhelpisgiven) {
