@@ -8,7 +8,8 @@
 namespace {
 
 char const effectname[] = "Example Squash";
-constexpr unsigned short effecttype = 3; // the plug-in type the shipped effect plug-ins report
+// Engines are type 1 and media loaders type 2 (vek::plugtypeloader); effect plug-ins use another.
+constexpr unsigned short effecttype = 3;
 constexpr unsigned short duringobjectframe = 1;
 
 class examplesquash : public vek::plugin {
