@@ -13,6 +13,7 @@
 #include "tools/vek/chunkjson.h"
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/jsonerror.h"
+#include "tools/vek/jsonvalue.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/envelope.h"
@@ -534,6 +535,28 @@ TEST(textvalue, everybytehasitsowncharacter) {
     std::string back;
     ASSERT_TRUE(vektool::totext(j.get<std::string>(), back));
     EXPECT_EQ(back, all);
+}
+
+} // namespace
+
+namespace {
+
+TEST(quotedtext, isutf8withcontrolsescaped) {
+    struct testcase {
+        std::string bytes;
+        char const* shown;
+    } const cases[] = {
+        {"Cube Spin", "\"Cube Spin\""},
+        {"caf\xE9 \x80", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+        {"a\x1b[31mred\x07", "\"a\\u001B[31mred\\u0007\""},
+        {"tab\there\nnew", "\"tab\\u0009here\\u000Anew\""},
+        {"del\x7f c1\x81\x9d", "\"del\\u007F c1\\u0081\\u009D\""},
+        {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+        {"", "\"\""},
+    };
+    for (testcase const& c : cases) {
+        EXPECT_EQ(vektool::quotedtext(c.bytes), c.shown);
+    }
 }
 
 } // namespace
