@@ -11,6 +11,7 @@
 
 #include "plugins/pictures/picturefile.h"
 #include "tests/modules/blend/blend.h"
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/productfolder.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/contactsheet.h"
@@ -28,16 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(fs::path const& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using outcome = vektest::commandoutcome;
 
 vekutil::text standard(fs::path const& native) {
     return vekutil::filesys::tostandard(vek::platform::systemform(native.string()).c_str());
@@ -93,24 +85,9 @@ vekutil::image pattern(std::uint32_t w, std::uint32_t h, int seed) {
     return picture;
 }
 
-// Runs the built command with the arguments (shell words) in the work folder; its output goes
-// through files in the scratch folder.
+// Runs the built command with the arguments (shell words) in the work folder.
 outcome runtool(fs::path const& work, fs::path const& scratch, std::string const& arguments) {
-    fs::path const out = scratch / "stdout.txt";
-    fs::path const err = scratch / "stderr.txt";
-    fs::path const status = scratch / "status.txt";
-    std::string const command = "cd '" + work.string() + "' && '" + VEK_TOOL + "' " + arguments +
-                                " >'" + out.string() + "' 2>'" + err.string() +
-                                "' </dev/null; echo $? >'" + status.string() + "'";
-    outcome result;
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "the shell failed: " << command;
-        return result;
-    }
-    result.status = std::stoi(slurp(status));
-    result.out = slurp(out);
-    result.err = slurp(err);
-    return result;
+    return vektest::runcommand(std::string("'") + VEK_TOOL + "'", work, scratch, arguments);
 }
 
 class rendertool : public vektest::tempfoldertest {
