@@ -14,7 +14,7 @@
 #include "vek/util/file.h"
 #include "vek/util/image.h"
 #include "vek/util/littleendian.h"
-#include "vek/util/registryfile.h"
+#include "vek/util/registry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -295,18 +295,24 @@ void orgseeds() {
     box.remove("product/effects");
 }
 
+// The store file that the configuration key writes, and value types and texts that it never
+// writes but the parser takes.
 void registryseeds() {
-    vek::platform::registryfile store("HKEY_CURRENT_USER");
-    auto const key = *vek::platform::registryfile::splitkeypath("Software\\Vek\\Effects");
-    store.createkey(key);
-    store.setvalue(key, {"Name", 1, std::string("C:\\Apps\\a \"b\"", 13) + '\0'});
-    store.setvalue(key, {"", 1, std::string("default\0", 8)});
-    store.setvalue(key, {"Count", 4, std::string("\x0a\0\0\0", 4)});
-    store.setvalue(key, {"Block", 3, std::string(40, '\x5a')});
-    store.setvalue(key, {"Lines", 1, std::string("a\nb\0", 4)});
-    store.setvalue(key, {"Other", 7, "x"});
-    store.createkey(*vek::platform::registryfile::splitkeypath("Software\\Vek\\Empty"));
-    save("registryfile", "store.reg", store.format());
+    {
+        vekutil::registry key;
+        key.create(2, "Software\\Vek\\Effects");
+        key.setstring("Name", "C:\\Apps\\a \"b\"");
+        key.setstring("", "default");
+        key.setnumber("Count", 10);
+        std::string const block(40, '\x5a');
+        key.setbinary("Block", block.data(), block.size());
+        vekutil::registry empty;
+        empty.create(2, "Software\\Vek\\Empty");
+    }
+    save("registryfile", "store.reg", sandboxfile("registry/user.reg"));
+    save("registryfile", "types.reg",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vek]\r\n"
+         "\"Lines\"=hex(2):61,00,0a,00,62,00,00,00\r\n\"Other\"=hex(7):78\r\n\r\n");
     save("registryfile", "regedit4.reg",
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n; note\r\n\"a\" = dword:00000001\r\n");
 }
