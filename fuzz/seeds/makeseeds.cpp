@@ -10,6 +10,7 @@
 #include "vek/scene/media.h"
 #include "vek/scene/object.h"
 #include "vek/scene/surface.h"
+#include "vek/scene/types.h"
 #include "vek/util/chunk.h"
 #include "vek/util/file.h"
 #include "vek/util/image.h"
@@ -104,8 +105,9 @@ void filleffect(vek::effect& e) {
     e.setallow(text("NOREV"));
     e.setbestpct(0.5f);
     *e.geticon() = picture(1, 8, 4);
-    e.addelement(0, e.newelement(0, 0.0f, 1.0f, 0, 0, text()));
-    auto* env = static_cast<vek::envelope*>(e.newelement(1, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::optionstype, e.newelement(vek::optionstype, 0.0f, 1.0f, 0, 0, text()));
+    auto* env =
+        static_cast<vek::envelope*>(e.newelement(vek::envelopetype, 0.0f, 1.0f, 0, 0, text()));
     env->createkeys(3);
     for (unsigned long i = 0; i < 3; ++i) {
         vek::envkey k(2);
@@ -114,22 +116,23 @@ void filleffect(vek::effect& e) {
         k.setvalue(1, -float(i));
         env->setkey(i, k);
     }
-    auto* med = static_cast<vek::media*>(e.newelement(3, 0.0f, 1.0f, 0, 0, text()));
+    auto* med = static_cast<vek::media*>(e.newelement(vek::mediatype, 0.0f, 1.0f, 0, 0, text()));
     med->setfilename(text("X:product:pictures:a.tga"));
-    e.addelement(3, med);
-    auto* srf = static_cast<vek::surface*>(e.newelement(4, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::mediatype, med);
+    auto* srf =
+        static_cast<vek::surface*>(e.newelement(vek::surfacetype, 0.0f, 1.0f, 0, 0, text()));
     srf->setmedianame(med->getname());
-    e.addelement(4, srf);
-    e.addelement(5, e.newelement(5, 0.0f, 1.0f, 0, 0, text()));
-    e.addelement(6, e.newelement(6, 0.0f, 1.0f, 0, 0, text()));
-    auto* obj = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::surfacetype, srf);
+    e.addelement(vek::cameratype, e.newelement(vek::cameratype, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::lighttype, e.newelement(vek::lighttype, 0.0f, 1.0f, 0, 0, text()));
+    auto* obj = static_cast<vek::object*>(e.newelement(vek::objecttype, 0.0f, 1.0f, 0, 0, text()));
     obj->setfilename(text("X:mesh.obj"));
     makemesh(*obj, 6, 1);
     obj->createsurfacelist(1);
     obj->setsurfaceid(0, srf->getname());
-    e.addelement(7, obj);
+    e.addelement(vek::objecttype, obj);
     env->setmodify(obj->getname());
-    e.addelement(1, env);
+    e.addelement(vek::envelopetype, env);
     e.calcpointers();
 }
 
@@ -189,7 +192,7 @@ void effectseeds() {
 void meshseeds() {
     vek::effect e;
     filleffect(e);
-    auto* obj = static_cast<vek::object*>(e.getlistitem(7, 0));
+    auto* obj = static_cast<vek::object*>(e.getlistitem(vek::objecttype, 0));
     obj->writefile(text("X:mesh.obj"));
     save("meshfile", "withsurface.obj", sandboxfile("mesh.obj"));
     savedamaged("meshfile", "withsurface.obj", sandboxfile("mesh.obj"), 4);

@@ -8,6 +8,7 @@
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/media.h"
+#include "vek/scene/types.h"
 #include "vek/util/image.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // The picture of media element i of the effect, converted into the destination's layout.
 bool converted(vek::effect& effect, unsigned long i, vekutil::image const& dest,
                vekutil::image& out) {
-    auto* source = static_cast<vek::media*>(effect.getlistitem(3, i));
+    auto* source = static_cast<vek::media*>(effect.getlistitem(vek::mediatype, i));
     if (source == nullptr || source->getimage()->buffer == nullptr) {
         return false;
     }

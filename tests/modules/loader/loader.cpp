@@ -7,6 +7,7 @@
 #include "vek/render/plugin.h"
 #include "vek/scene/media.h"
 #include "vek/scene/time.h"
+#include "vek/scene/types.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
 
@@ -60,7 +61,7 @@ class pictureloader : public vek::plugin {
     bool beginsequence(vek::render*) override {
         open = false;
         vek::element* target = getmodifyptr();
-        if (target == nullptr || target->getelementtype() != 3) {
+        if (target == nullptr || target->getelementtype() != vek::mediatype) {
             log("beginsequence nomedia");
             return false;
         }
