@@ -12,6 +12,7 @@
 #include "vek/render/effectorg.h"
 #include "vek/render/host.h"
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/render/pluginorg.h"
 #include "vek/render/proxy.h"
 #include "vek/render/render.h"

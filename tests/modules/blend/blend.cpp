@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/media.h"
@@ -77,28 +78,28 @@ class blendengine : public vek::plugin {
     vekutil::text const plugname{vektest::blend::name};
 };
 
-} // namespace
-
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = vektest::blend::name;
-    *desc = "Blends the first two media pictures";
-    *type = 1;
-    *mask = 0;
-    *filetypes = "";
-    *seventh = "";
+    out.name = vektest::blend::name;
+    out.desc = "Blends the first two media pictures";
+    out.type = 1;
+    out.mask = 0;
+    out.filetypes = "";
+    out.plugtext = "";
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     return index == 0 ? new blendengine(name, start, end, modify, parent) : nullptr;
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);
