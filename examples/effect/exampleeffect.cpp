@@ -2,7 +2,7 @@
 // (its modify target) to half its height in every frame. An effect holds it as an element of
 // type 2 whose modify is the object's name; it renders at render point 1, during the object's
 // beginframe, after the object's morph.
-#include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/scene/object.h"
 
 namespace {
@@ -47,28 +47,27 @@ class examplesquash : public vek::plugin {
     vekutil::text const name{effectname};
 };
 
-} // namespace
-
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = effectname;
-    *desc = "Flattens the object it modifies to half its height";
-    *type = effecttype;
-    *mask = 0;
-    *filetypes = "";
-    *seventh = "";
+    out.name = effectname;
+    out.desc = "Flattens the object it modifies to half its height";
+    out.type = effecttype;
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     return index == 0 ? new examplesquash(name, start, end, modify, parent) : nullptr;
 }
+
+} // namespace
+
+// The three entry points the plug-in catalogue looks up in every module of the plugins folder,
+// "plug_getcount", "plug_getinfo" and "plug_create", made from the three functions above.
+VEK_PLUGIN_MODULE(count, info, create);

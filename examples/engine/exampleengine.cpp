@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/render/render.h"
 #include "vek/util/image.h"
 
@@ -48,29 +48,27 @@ class exampleengine : public vek::plugin {
     vekutil::text const name{enginename};
 };
 
-} // namespace
-
-// The three entry points the plug-in catalogue looks up in every module of the plugins folder.
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = enginename;
-    *desc = "Paints each frame one grey, from black to white";
-    *type = enginetype;
-    *mask = 0;
-    *filetypes = "";
-    *seventh = "";
+    out.name = enginename;
+    out.desc = "Paints each frame one grey, from black to white";
+    out.type = enginetype;
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     return index == 0 ? new exampleengine(name, start, end, modify, parent) : nullptr;
 }
+
+} // namespace
+
+// The three entry points the plug-in catalogue looks up in every module of the plugins folder,
+// "plug_getcount", "plug_getinfo" and "plug_create", made from the three functions above.
+VEK_PLUGIN_MODULE(count, info, create);

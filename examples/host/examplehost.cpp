@@ -70,22 +70,19 @@ int main(int argc, char** argv) {
         std::fputs("usage: examplehost PRODUCT EFFECT ENGINE [MODIFIER]\n", stderr);
         return 2;
     }
-    // 1. The product folder becomes the path macro "prodpath", in the library's path form. The
-    //    native root "/" is drive Z:, so the native folder "/opt/vek/lib/vek/" has the system
-    //    form "Z:\opt\vek\lib\vek\", which tostandard turns into "Z:opt:vek:lib:vek:".
+    // 1. The product folder becomes the path macro "prodpath", in the library's path form:
+    //    vekutil::systemform turns the native folder "/opt/vek/lib/vek/" into its system form
+    //    "Z:\opt\vek\lib\vek\" (drive Z: is the native root), which tostandard turns into
+    //    the standard form "Z:opt:vek:lib:vek:".
     std::string product = argv[1];
-    if (product.empty() || product[0] != '/') {
-        std::fputs("examplehost: give the product folder as an absolute path\n", stderr);
+    if (product.empty()) {
         return 2;
     }
     if (product.back() != '/') {
         product += '/';
     }
-    std::string system = "Z:" + product;
-    for (char& c : system) {
-        c = c == '/' ? '\\' : c;
-    }
-    vekutil::text const prodpath = vekutil::filesys::tostandard(system.c_str());
+    vekutil::text const prodpath =
+        vekutil::filesys::tostandard(vekutil::systemform(product).c_str());
     if (prodpath.length() == 0 || !vekutil::filesys::addpath("prodpath", prodpath)) {
         std::fprintf(stderr, "examplehost: %s cannot be named in the library's path form\n",
                      argv[1]);

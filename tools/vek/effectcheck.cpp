@@ -14,23 +14,19 @@
 #include "vek/scene/envelope.h"
 #include "vek/scene/media.h"
 #include "vek/scene/object.h"
+#include "vek/scene/types.h"
 
 namespace vektool {
 
 namespace {
 
-constexpr unsigned short envelopetype = 1;
-constexpr unsigned short mediatype = 3;
-constexpr unsigned short cameratype = 5;
-constexpr unsigned short objecttype = 7;
-constexpr unsigned short elementtypes = 8;
 constexpr std::uint32_t meshmagic = 0x4F4B4556; // "VEKO"
 constexpr unsigned short laststandardkeytype = 2;
 
 char const* kindof(unsigned short type) {
-    static char const* const kinds[elementtypes] = {"options", "envelope", "plug-in", "media",
-                                                    "surface", "camera",   "light",   "object"};
-    return type < elementtypes ? kinds[type] : "element";
+    static char const* const kinds[vek::elementtypecount] = {
+        "options", "envelope", "plug-in", "media", "surface", "camera", "light", "object"};
+    return type < vek::elementtypecount ? kinds[type] : "element";
 }
 
 std::string describe(vek::element const& e) {
@@ -161,22 +157,22 @@ void checkmedia(vek::media const& m, collector& out) {
 
 void checkelement(vek::element& e, collector& out) {
     switch (e.getelementtype()) {
-    case envelopetype:
+    case vek::envelopetype:
         if (auto const* env = dynamic_cast<vek::envelope const*>(&e)) {
             checkenvelope(*env, out);
         }
         break;
-    case mediatype:
+    case vek::mediatype:
         if (auto const* m = dynamic_cast<vek::media const*>(&e)) {
             checkmedia(*m, out);
         }
         break;
-    case cameratype:
+    case vek::cameratype:
         if (auto const* c = dynamic_cast<vek::camera const*>(&e)) {
             checkcamera(*c, out);
         }
         break;
-    case objecttype:
+    case vek::objecttype:
         if (auto const* o = dynamic_cast<vek::object const*>(&e)) {
             checkobject(*o, out);
         }
@@ -191,7 +187,7 @@ void checkelement(vek::element& e, collector& out) {
 std::vector<effectproblem> checkeffect(vek::effect const& effect) {
     std::vector<effectproblem> problems;
     collector out(problems);
-    for (unsigned short type = 0; type < elementtypes; ++type) {
+    for (unsigned short type = 0; type < vek::elementtypecount; ++type) {
         for (unsigned long i = 0; i < effect.getlistcount(type); ++i) {
             if (vek::element* e = effect.getlistitem(type, i)) {
                 checkelement(*e, out);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vek/platform/files.h"
 #include "vek/util/filesys.h"
+#include "vek/util/nativepath.h"
 
 namespace vektool {
 
@@ -75,7 +75,7 @@ bool registerproduct(std::string const& native) {
 }
 
 vekutil::text standardform(std::string const& native) {
-    std::string const system = vek::platform::systemform(native);
+    std::string const system = vekutil::systemform(native);
     if (system.empty()) {
         return vekutil::text();
     }
@@ -84,7 +84,7 @@ vekutil::text standardform(std::string const& native) {
 
 std::string userform(vekutil::text const& standard) {
     std::string native;
-    if (!vek::platform::nativepath(vekutil::filesys::tosystem(standard).cstring(), native)) {
+    if (!vekutil::nativepath(vekutil::filesys::tosystem(standard).cstring(), native)) {
         return standard.cstring();
     }
     return native;

@@ -9,9 +9,9 @@
 #include "plugins/pictures/picturefile.h"
 #include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
-#include "vek/platform/files.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/nativepath.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class renderquality : public vektest::tempfoldertest {
     vekutil::image frame(std::string const& relative) const {
         vekutil::image picture;
         std::string problem;
-        std::string const system = vek::platform::systemform((work / relative).string());
+        std::string const system = vekutil::systemform((work / relative).string());
         EXPECT_TRUE(vekpictures::readpicture(vekutil::filesys::tostandard(system.c_str()), picture,
                                              problem))
             << relative << ": " << problem;
