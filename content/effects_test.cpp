@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,10 @@ std::vector<shipped> shippedeffects() {
         return a.group + "/" + a.item < b.group + "/" + b.item;
     });
     return all;
+}
+
+std::string fileof(shipped const& s) {
+    return "{prodpath}:effects:" + s.group + ":" + s.item + ".vek";
 }
 
 vekutil::text standard(fs::path const& native) {
@@ -117,10 +123,6 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
             vekutil::filesys::addpath("prodpath", standard(fs::path(VEK_PRODUCT_DIR) / "")));
     }
     void TearDown() override { vekutil::filesys::addpath("prodpath", ""); }
-
-    static std::string fileof(shipped const& s) {
-        return "{prodpath}:effects:" + s.group + ":" + s.item + ".vek";
-    }
 
     static picture builtin(int which) {
         vekutil::image im;
@@ -288,6 +290,40 @@ TEST_P(catalogueeffect, describesitselfandeasesitsenvelopes) {
 
 INSTANTIATE_TEST_SUITE_P(everyeffect, catalogueeffect, ::testing::ValuesIn(shippedeffects()),
                          nameof);
+
+std::string slurp(fs::path const& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The gallery shows every shipped effect under its group with its title and description, and
+// no picture of an effect that is gone.
+TEST(gallery, showseveryshippedeffectandnoother) {
+    fs::path const docs = fs::path(VEK_CONTENT_DIR).parent_path() / "docs";
+    std::string const page = slurp(docs / "effects.md");
+    std::set<std::string> pictures;
+    vekutil::filesys::addpath("prodpath", standard(fs::path(VEK_PRODUCT_DIR) / ""));
+    for (shipped const& s : shippedeffects()) {
+        vek::effect e;
+        ASSERT_TRUE(e.read(fileof(s).c_str()));
+        std::string const picture = s.group + "-" + s.item + ".png";
+        std::size_t const group = page.find("\n## " + s.group + "\n");
+        std::size_t const heading =
+            page.find("\n### " + std::string(e.getname().cstring()) + " (`" + s.item + "`)\n");
+        ASSERT_NE(group, std::string::npos) << s.group;
+        ASSERT_NE(heading, std::string::npos) << s.item;
+        EXPECT_LT(group, heading) << s.item;
+        EXPECT_GT(page.find("\n## ", group + 1), heading) << s.item << " is under another group";
+        EXPECT_NE(page.find(e.getdesc().cstring(), heading), std::string::npos) << s.item;
+        EXPECT_NE(page.find("(effects/" + picture + ")", heading), std::string::npos) << s.item;
+        EXPECT_TRUE(fs::is_regular_file(docs / "effects" / picture)) << picture;
+        pictures.insert(picture);
+    }
+    vekutil::filesys::addpath("prodpath", "");
+    for (auto const& entry : fs::directory_iterator(docs / "effects")) {
+        EXPECT_EQ(pictures.count(entry.path().filename().string()), 1u) << entry.path();
+    }
+}
 
 class smoothnesscheck : public catalogueeffect {};
 
