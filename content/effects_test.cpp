@@ -39,6 +39,10 @@ struct shipped {
     std::string item;
 };
 
+void PrintTo(shipped const& s, std::ostream* out) {
+    *out << s.group << "/" << s.item;
+}
+
 std::string nameof(::testing::TestParamInfo<shipped> const& info) {
     std::string name = info.param.group + "_" + info.param.item;
     std::replace_if(
