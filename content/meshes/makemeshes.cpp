@@ -343,17 +343,17 @@ int main(int argc, char** argv) {
     grid(lit, 32, 24, -2, 2, -1.5f, 1.5f, 0, 0, flat);
     meshes.emplace("grid", lit);
     mesh fine(1);
-    grid(fine, 64, 48, -2, 2, -1.5f, 1.5f, 0, 0, flat);
+    grid(fine, 40, 30, -2, 2, -1.5f, 1.5f, 0, 0, flat);
     meshes.emplace("finegrid", fine);
 
-    int const curlstages = 24;
+    int const curlstages = 18;
     mesh page(2, curlstages);
-    grid(page, 32, 24, -2, 2, -1.5f, 1.5f, 0, 1,
+    grid(page, 24, 18, -2, 2, -1.5f, 1.5f, 0, 1,
          curl(1.0f, -0.55f, 0.3f, 0.45f, curlstages, false));
     meshes.emplace("pagecurl", page);
 
     mesh scroll(2, curlstages);
-    grid(scroll, 8, 36, -2, 2, -1.5f, 1.5f, 0, 1, curl(0.0f, -1.0f, 0.3f, 0.3f, curlstages, true));
+    grid(scroll, 2, 32, -2, 2, -1.5f, 1.5f, 0, 1, curl(0.0f, -1.0f, 0.3f, 0.3f, curlstages, true));
     meshes.emplace("scroll", scroll);
 
     int const fanstages = 12;
@@ -362,9 +362,9 @@ int main(int argc, char** argv) {
     grid(folded, strips, 1, -2, 2, -1.5f, 1.5f, 0, 1, withy(fan(strips, fanstages)));
     meshes.emplace("fan", folded);
 
-    int const ballstages = 12;
+    int const ballstages = 10;
     mesh sphere(2, ballstages);
-    grid(sphere, 32, 24, -2, 2, -1.5f, 1.5f, 0, 1, ball(1.0f, ballstages));
+    grid(sphere, 24, 18, -2, 2, -1.5f, 1.5f, 0, 1, ball(1.0f, ballstages));
     meshes.emplace("ball", sphere);
 
     // Tiles of a 6 x 4 grid, each centred on its own middle so that it turns about it.
