@@ -70,9 +70,19 @@ std::string fileof(shipped const& s) {
     return "{prodpath}:effects:" + s.group + ":" + s.item + ".vek";
 }
 
-vekutil::text standard(fs::path const& native) {
-    return vekutil::filesys::tostandard(vek::platform::systemform(native.string()).c_str());
-}
+// "prodpath" names the built product folder while it lives. The folder's standard form is taken
+// with no "prodpath" registered, which would otherwise stand in it for itself.
+struct builtproduct {
+    builtproduct() {
+        vekutil::filesys::addpath("prodpath", "");
+        std::string const native = (fs::path(VEK_PRODUCT_DIR) / "").string();
+        vekutil::filesys::addpath(
+            "prodpath", vekutil::filesys::tostandard(vek::platform::systemform(native).c_str()));
+    }
+    ~builtproduct() { vekutil::filesys::addpath("prodpath", ""); }
+    builtproduct(builtproduct const&) = delete;
+    builtproduct& operator=(builtproduct const&) = delete;
+};
 
 // A frame's red, green and blue bytes, top row first.
 struct picture {
@@ -121,12 +131,7 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
   protected:
     vektest::tempfolder temp;
     vektest::scopedenv registry{"VEK_REGISTRY", (temp.path() / "store").string()};
-
-    void SetUp() override {
-        ASSERT_TRUE(
-            vekutil::filesys::addpath("prodpath", standard(fs::path(VEK_PRODUCT_DIR) / "")));
-    }
-    void TearDown() override { vekutil::filesys::addpath("prodpath", ""); }
+    builtproduct product;
 
     static picture builtin(int which) {
         vekutil::image im;
@@ -306,7 +311,7 @@ TEST(gallery, showseveryshippedeffectandnoother) {
     fs::path const docs = fs::path(VEK_CONTENT_DIR).parent_path() / "docs";
     std::string const page = slurp(docs / "effects.md");
     std::set<std::string> pictures;
-    vekutil::filesys::addpath("prodpath", standard(fs::path(VEK_PRODUCT_DIR) / ""));
+    builtproduct product;
     for (shipped const& s : shippedeffects()) {
         vek::effect e;
         ASSERT_TRUE(e.read(fileof(s).c_str()));
@@ -323,7 +328,6 @@ TEST(gallery, showseveryshippedeffectandnoother) {
         EXPECT_TRUE(fs::is_regular_file(docs / "effects" / picture)) << picture;
         pictures.insert(picture);
     }
-    vekutil::filesys::addpath("prodpath", "");
     for (auto const& entry : fs::directory_iterator(docs / "effects")) {
         EXPECT_EQ(pictures.count(entry.path().filename().string()), 1u) << entry.path();
     }

@@ -5,6 +5,7 @@
 // z = 0 fills the frame, triangles are clockwise seen from their front, (u, v) = (0, 0) is the
 // picture's bottom left. Surface index 0 is the picture side, 1 the other side (for boxes the
 // faces front, right, back, left, top, bottom).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -69,9 +70,17 @@ class mesh {
         }
     }
 
+    // Numbers for `count` places of share chains, distinct from every earlier call's.
+    long newplaces(long count) {
+        long const first = places;
+        places += count;
+        return first;
+    }
+
     bool write(std::filesystem::path const& file) const;
 
   private:
+    long places = 0;
     int surfaces;
     int stages;
     std::vector<gridpoint> corners;
@@ -150,18 +159,19 @@ vec flat(int, float x, float y) {
 // A grid of cols x rows cells over the part [x0, x1] x [y0, y1] of the picture plane, its
 // texture taken from the same part, shaped by `shape`; front surface `front`, back `back`.
 void grid(mesh& m, int cols, int rows, float x0, float x1, float y0, float y1, int front, int back,
-          shaping const& shape, bool reversed = false) {
+          shaping const& shape) {
     auto point = [&](int i, int j) {
         float const x = x0 + (x1 - x0) * float(i) / float(cols);
         float const y = y0 + (y1 - y0) * float(j) / float(rows);
         return gridpoint{x, y, (x + width / 2) / width, (y + height / 2) / height};
     };
-    auto key = [&](int i, int j) { return long(j) * (cols + 1) + i; };
+    long const base = m.newplaces(long(cols + 1) * (rows + 1));
+    auto key = [&](int i, int j) { return base + long(j) * (cols + 1) + i; };
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < cols; ++i) {
             m.quad({point(i, j), point(i, j + 1), point(i + 1, j + 1), point(i + 1, j)},
-                   {key(i, j), key(i, j + 1), key(i + 1, j + 1), key(i + 1, j)}, front, back, shape,
-                   reversed);
+                   {key(i, j), key(i, j + 1), key(i + 1, j + 1), key(i + 1, j)}, front, back,
+                   shape);
         }
     }
 }
@@ -312,6 +322,88 @@ shaping ball(float radius, int stages) {
     };
 }
 
+// A wipe along x (or y, `vertical`) in `strips` strips, as many stages and one: at stage k the
+// first k strips have shrunk to nothing against their far edges, so that between stages the
+// edge of the picture moves straight on and the picture itself stays where it is.
+mesh wipe(int strips, bool vertical) {
+    mesh m(2, strips + 1);
+    float const length = vertical ? height : width;
+    for (int i = 0; i < strips; ++i) {
+        // Along the wipe, from where it starts: the top edge for a vertical wipe.
+        float const near = -length / 2 + length * float(i) / float(strips);
+        float const far = -length / 2 + length * float(i + 1) / float(strips);
+        shaping const shrink = [=](int stage, float x, float y) {
+            float const edge = -length / 2 + length * float(stage) / float(strips);
+            float const along = vertical ? -y : x;
+            float const moved = along == near ? std::clamp(edge, near, far) : along;
+            return vertical ? vec{x, -moved, 0.0f} : vec{moved, y, 0.0f};
+        };
+        if (vertical) {
+            grid(m, 1, 1, -width / 2, width / 2, -far, -near, 0, 1, shrink);
+        } else {
+            grid(m, 1, 1, near, far, -height / 2, height / 2, 0, 1, shrink);
+        }
+    }
+    return m;
+}
+
+// An iris: rings round the picture's middle out past its corners, as many stages as rings and
+// one; at stage k the k inner rings have shrunk onto their outer circles, so that a round hole
+// grows steadily while the picture stays where it is.
+mesh iris(int rings, int segments) {
+    mesh m(2, rings + 1);
+    // The outer polygon just holds the frame's corners: the rings cover the frame at first and
+    // the hole takes its corners last, at the very end.
+    float const reach =
+        std::sqrt(width * width + height * height) / 2 / float(std::cos(pi / segments)) * 1.001f;
+    auto at = [](float r, double angle) {
+        float const x = r * float(std::cos(angle));
+        float const y = r * float(std::sin(angle));
+        return gridpoint{x, y, (x + width / 2) / width, (y + height / 2) / height};
+    };
+    double const step = 2 * pi / segments;
+    for (int k = 0; k < rings; ++k) {
+        float const inner = reach * float(k) / float(rings);
+        float const outer = reach * float(k + 1) / float(rings);
+        auto holeat = [=](int stage) {
+            return std::clamp(reach * float(stage) / float(rings), inner, outer);
+        };
+        long const base = m.newplaces(2L * segments);
+        for (int j = 0; j < segments; ++j) {
+            double const a0 = step * j;
+            double const a1 = step * (j + 1);
+            int const next = (j + 1) % segments;
+            if (k == 0) {
+                // The middle: a fan whose tip moves out along the middle of its segment onto
+                // the chord between its outer corners.
+                double const middle = (a0 + a1) / 2;
+                float const chord = float(std::cos(step / 2));
+                shaping const open = [=](int stage, float x, float y) {
+                    if (x != 0.0f || y != 0.0f) {
+                        return vec{x, y, 0.0f};
+                    }
+                    gridpoint const tip = at(holeat(stage) * chord, middle);
+                    return vec{tip.x, tip.y, 0.0f};
+                };
+                m.triangle({at(0.0f, middle), at(outer, a1), at(outer, a0)},
+                           {-1, base + segments + next, base + segments + j}, 0, 1, open);
+                continue;
+            }
+            shaping const shrink = [=](int stage, float x, float y) {
+                float const r = std::sqrt(x * x + y * y);
+                if (r > (inner + outer) / 2) {
+                    return vec{x, y, 0.0f};
+                }
+                return vec{x / r * holeat(stage), y / r * holeat(stage), 0.0f};
+            };
+            m.quad({at(inner, a0), at(inner, a1), at(outer, a1), at(outer, a0)},
+                   {base + j, base + next, base + segments + next, base + segments + j}, 0, 1,
+                   shrink);
+        }
+    }
+    return m;
+}
+
 shaping withy(shaping const& s) {
     return [s](int stage, float x, float y) {
         vec p = s(stage, x, y);
@@ -355,6 +447,10 @@ int main(int argc, char** argv) {
     mesh scroll(2, curlstages);
     grid(scroll, 2, 32, -2, 2, -1.5f, 1.5f, 0, 1, curl(0.0f, -1.0f, 0.3f, 0.3f, curlstages, true));
     meshes.emplace("scroll", scroll);
+
+    meshes.emplace("wipe", wipe(32, false));
+    meshes.emplace("wipedown", wipe(24, true));
+    meshes.emplace("iris", iris(10, 32));
 
     int const fanstages = 12;
     int const strips = 6;
