@@ -12,12 +12,12 @@
 
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
-#include "vek/platform/files.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/time.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/nativepath.h"
 
 #if defined(VEK_BENCH_PRODUCT) && defined(VEK_SOFTENGINE_MODULE)
 
@@ -38,7 +38,7 @@ struct setting {
                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(store);
         ::setenv("VEK_REGISTRY", store.c_str(), 1);
-        std::string const system = vek::platform::systemform(std::string(VEK_BENCH_PRODUCT) + "/");
+        std::string const system = vekutil::systemform(std::string(VEK_BENCH_PRODUCT) + "/");
         vekutil::filesys::addpath("prodpath", vekutil::filesys::tostandard(system.c_str()));
     }
     ~setting() {

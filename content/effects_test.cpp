@@ -16,15 +16,16 @@
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
-#include "vek/platform/files.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/envelope.h"
 #include "vek/scene/envkey.h"
 #include "vek/scene/options.h"
 #include "vek/scene/time.h"
+#include "vek/scene/types.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/nativepath.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ struct builtproduct {
         vekutil::filesys::addpath("prodpath", "");
         std::string const native = (fs::path(VEK_PRODUCT_DIR) / "").string();
         vekutil::filesys::addpath(
-            "prodpath", vekutil::filesys::tostandard(vek::platform::systemform(native).c_str()));
+            "prodpath", vekutil::filesys::tostandard(vekutil::systemform(native).c_str()));
     }
     ~builtproduct() { vekutil::filesys::addpath("prodpath", ""); }
     builtproduct(builtproduct const&) = delete;
@@ -101,6 +102,14 @@ struct picture {
         return p;
     }
 };
+
+std::vector<vek::envelope*> envelopesof(vek::effect& e) {
+    std::vector<vek::envelope*> all;
+    for (unsigned long i = 0; i < e.getlistcount(vek::envelopetype); ++i) {
+        all.push_back(static_cast<vek::envelope*>(e.getlistitem(vek::envelopetype, i)));
+    }
+    return all;
+}
 
 int largestdifference(picture const& a, picture const& b) {
     int worst = 0;
@@ -273,8 +282,7 @@ TEST_P(catalogueeffect, describesitselfandeasesitsenvelopes) {
     ASSERT_NE(e.getoptions(), nullptr);
     EXPECT_EQ(e.getoptions()->getholdstart(), 0.0f);
     EXPECT_EQ(e.getoptions()->getholdend(), 0.0f);
-    for (unsigned long i = 0; i < e.getlistcount(1); ++i) {
-        auto* env = static_cast<vek::envelope*>(e.getlistitem(1, i));
+    for (vek::envelope* env : envelopesof(e)) {
         std::string const name = env->gettextname().cstring();
         ASSERT_GE(env->getkeycount(), 2u) << name;
         unsigned long const last = env->getkeycount() - 1;
@@ -339,8 +347,7 @@ class smoothnesscheck : public catalogueeffect {};
 // found.
 TEST_F(smoothnesscheck, findsajumpandastandstill) {
     auto const jump = [](vek::effect& e) {
-        for (unsigned long i = 0; i < e.getlistcount(1); ++i) {
-            auto* env = static_cast<vek::envelope*>(e.getlistitem(1, i));
+        for (vek::envelope* env : envelopesof(e)) {
             vek::envkey last;
             env->getkey(env->getkeycount() - 1, last);
             last.settype(2);
@@ -348,8 +355,7 @@ TEST_F(smoothnesscheck, findsajumpandastandstill) {
         }
     };
     auto const still = [](vek::effect& e) {
-        for (unsigned long i = 0; i < e.getlistcount(1); ++i) {
-            auto* env = static_cast<vek::envelope*>(e.getlistitem(1, i));
+        for (vek::envelope* env : envelopesof(e)) {
             vek::envkey first;
             env->getkey(0ul, first);
             for (unsigned long k = 1; k < env->getkeycount(); ++k) {
