@@ -19,47 +19,34 @@ char const usage[] = "usage: vek list\n"
                      "\n"
                      "Exit status: 0 done, 1 no product folder, 2 bad arguments.\n";
 
-std::string display(vekutil::text const& t) {
-    return displaytext(std::string(t.cstring(), t.length()));
+std::string bytesof(vekutil::text const& t) {
+    return std::string(t.cstring(), t.length());
+}
+
+// A group or item name as it stands when it is plain, quoted and escaped when it is not.
+std::string name(vekutil::text const& t) {
+    std::string const plain = bytesof(t);
+    std::string const quoted = quotedtext(plain);
+    return quoted == "\"" + plain + "\"" ? plain : quoted;
 }
 
 void listgroup(vek::effectorg& org, vekutil::text const& group, vek::effect& scratch) {
-    std::printf("%s\n", display(group).c_str());
+    std::printf("%s\n", name(group).c_str());
     for (unsigned long i = 0; i < org.getitemcount(group); ++i) {
         vekutil::text const& item = org.getitemname(group, i);
         // A fresh header for each file: one without a header must not show the last one's.
         scratch.setname("");
         scratch.setdesc("");
         scratch.readheader(org.getfilename(item));
-        std::printf("  %-16s %s\n", display(item).c_str(), display(scratch.getname()).c_str());
+        std::printf("  %-16s %s\n", name(item).c_str(),
+                    quotedtext(bytesof(scratch.getname())).c_str());
         if (scratch.getdesc().length() != 0) {
-            std::printf("  %-16s %s\n", "", display(scratch.getdesc()).c_str());
+            std::printf("  %-16s %s\n", "", quotedtext(bytesof(scratch.getdesc())).c_str());
         }
     }
 }
 
 } // namespace
-
-std::string displaytext(std::string const& bytes) {
-    std::string const utf8 = textvalue(bytes).get<std::string>();
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        unsigned char const c = static_cast<unsigned char>(utf8[i]);
-        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F in UTF-8.
-        bool const c1 = c == 0xC2 && i + 1 < utf8.size() &&
-                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F || c1) {
-            unsigned const code = c1 ? static_cast<unsigned char>(utf8[++i]) : c;
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-            out += escaped;
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out;
-}
 
 int listcommand(std::vector<std::string> const& args) {
     for (std::string const& arg : args) {
@@ -70,20 +57,10 @@ int listcommand(std::vector<std::string> const& args) {
         std::fprintf(stderr, "vek list: unknown argument '%s'\n%s", arg.c_str(), usage);
         return 2;
     }
-    std::string looked;
-    std::string const product = findproduct(looked);
+    std::string problem;
+    std::string const product = useproduct(problem);
     if (product.empty()) {
-        std::fprintf(stderr,
-                     "vek: no product folder (looked in %s); build the project or set "
-                     "VEK_PRODUCT\n",
-                     looked.c_str());
-        return 1;
-    }
-    if (!registerproduct(product)) {
-        std::fprintf(stderr,
-                     "vek: the product folder '%s' cannot be named in the library's path "
-                     "form\n",
-                     product.c_str());
+        std::fprintf(stderr, "vek: %s\n", problem.c_str());
         return 1;
     }
     vek::effectorg org;

@@ -8,11 +8,8 @@ namespace vektool {
 
 // args are the arguments after "list": none, or --help. Prints each group of the product's
 // effect catalogue, then each of its effects: the name `vek render` takes, its title and its
-// description. Returns 0 when listed, 1 without a product folder, 2 for bad arguments.
+// description (texts quoted, as UTF-8 with control characters escaped). Returns 0 when listed,
+// 1 without a product folder, 2 for bad arguments.
 int listcommand(std::vector<std::string> const& args);
-
-// A text of an effect file (Windows-1252 bytes) as UTF-8 for a terminal: control characters
-// become \xNN, so that no stored text can move the cursor or change colours.
-std::string displaytext(std::string const& bytes);
 
 } // namespace vektool

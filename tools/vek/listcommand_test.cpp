@@ -2,13 +2,13 @@
 // product folder of its own whose texts need care on a terminal.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/productfolder.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/scene/effect.h"
@@ -17,31 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 std::string slurp(fs::path const& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-outcome runlist(fs::path const& scratch, std::string const& product, std::string const& args) {
-    std::string const command = "VEK_PRODUCT='" + product + "' VEK_REGISTRY='" + scratch.string() +
-                                "' '" + VEK_TOOL + "' list" + args + " >'" +
-                                (scratch / "out").string() + "' 2>'" + (scratch / "err").string() +
-                                "' </dev/null; echo $? >'" + (scratch / "status").string() + "'";
-    outcome result;
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "the shell failed: " << command;
-        return result;
-    }
-    result.status = std::stoi(slurp(scratch / "status"));
-    result.out = slurp(scratch / "out");
-    result.err = slurp(scratch / "err");
-    return result;
+vektest::commandoutcome runlist(fs::path const& scratch, std::string const& product,
+                                std::string const& args) {
+    return vektest::runcommand("VEK_PRODUCT='" + product + "' VEK_REGISTRY='" + scratch.string() +
+                                   "' '" + VEK_TOOL + "'",
+                               scratch, scratch, "list" + args);
 }
 
 // The "name" and "desc" of an effect source's header.
@@ -65,7 +50,14 @@ struct listed {
 };
 using listing = std::map<std::string, std::map<std::string, listed>>;
 
-// Reads the command's output back: headings, item lines "  NAME  TITLE", description lines
+std::string unquoted(std::string const& text) {
+    EXPECT_GE(text.size(), 2u);
+    EXPECT_EQ(text.front(), '"') << text;
+    EXPECT_EQ(text.back(), '"') << text;
+    return text.substr(1, text.size() - 2);
+}
+
+// Reads the command's output back: headings, item lines "  NAME  "TITLE"", description lines
 // indented under the title.
 listing parse(std::string const& out) {
     listing groups;
@@ -80,11 +72,11 @@ listing parse(std::string const& out) {
             group = line;
             groups[group];
         } else if (line.size() > 2 && line[2] == ' ') {
-            groups[group][item].desc = line.substr(line.find_first_not_of(' '));
+            groups[group][item].desc = unquoted(line.substr(line.find_first_not_of(' ')));
         } else {
             std::size_t const gap = line.find(' ', 2);
             item = line.substr(2, gap - 2);
-            groups[group][item].title = line.substr(line.find_first_not_of(' ', gap));
+            groups[group][item].title = unquoted(line.substr(line.find_first_not_of(' ', gap)));
         }
     }
     return groups;
@@ -102,7 +94,7 @@ TEST_F(listtool, liststheshippedeffectsbygroupwiththeirtitlesanddescriptions) {
                 {title, desc};
         }
     }
-    outcome const run = runlist(temp.path(), VEK_PRODUCT_DIR, "");
+    vektest::commandoutcome const run = runlist(temp.path(), VEK_PRODUCT_DIR, "");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(parse(run.out), sources) << run.out;
 }
@@ -115,22 +107,23 @@ TEST_F(listtool, printstextsasutf8withcontrolsescaped) {
     ASSERT_TRUE(e.write(vektest::productfolder::standard("effects/Odd/Strange.vek").c_str()));
     product.makefolder("effects/Empty");
     product.makefolder("orgs");
-    outcome const run = runlist(temp.path(), product.path().string(), "");
+    vektest::commandoutcome const run = runlist(temp.path(), product.path().string(), "");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Empty\n"
                        "Odd\n"
-                       "  Strange          Caf\xC3\xA9\\x1B[31m\n"
-                       "                   Two\\x0Alines \\x81\n");
+                       "  Strange          \"Caf\xC3\xA9\\u001B[31m\"\n"
+                       "                   \"Two\\u000Alines \\u0081\"\n");
 }
 
 TEST_F(listtool, explainsitselfandrefusesarguments) {
-    outcome const help = runlist(temp.path(), VEK_PRODUCT_DIR, " --help");
+    vektest::commandoutcome const help = runlist(temp.path(), VEK_PRODUCT_DIR, " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: vek list", 0), 0u);
-    outcome const bad = runlist(temp.path(), VEK_PRODUCT_DIR, " --long");
+    vektest::commandoutcome const bad = runlist(temp.path(), VEK_PRODUCT_DIR, " --long");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("unknown argument '--long'"), std::string::npos);
-    outcome const none = runlist(temp.path(), (temp.path() / "nowhere").string(), "");
+    vektest::commandoutcome const none =
+        runlist(temp.path(), (temp.path() / "nowhere").string(), "");
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no product folder"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vek/checkcommand.h"
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
 #include "tools/vek/infocommand.h"
@@ -28,6 +29,8 @@ command const commands[] = {
     {"render", vektool::rendercommand,
      "render a transition between two clips into PNG frames and a contact sheet"},
     {"list", vektool::listcommand, "list the installed effects by group, with their descriptions"},
+    {"check", vektool::checkcommand,
+     "list what would make an effect render wrongly: errors and warnings by element"},
     {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },
      "print what an effect, mesh or image file holds"},
     {"convert", [](std::vector<std::string> const& args) { return vektool::convertcommand(args); },
@@ -47,7 +50,9 @@ void usage(std::FILE* to) {
     for (command const& c : commands) {
         std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
     }
-    std::fputs("\n\"vek COMMAND --help\" tells more about a command.\n", to);
+    std::fputs("\n\"vek COMMAND --help\" tells more about a command; \"vek --version\" gives the\n"
+               "version.\n",
+               to);
 }
 
 } // namespace
@@ -57,6 +62,10 @@ int main(int argc, char** argv) {
         return commands[0].run({});
     }
     std::string const name = argv[1];
+    if (name == "--version" || name == "-V") {
+        std::printf("vek %s\n", VEK_VERSION);
+        return 0;
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         usage(stdout);
         return 0;
