@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
@@ -303,6 +304,17 @@ TEST_P(catalogueeffect, describesitselfandeasesitsenvelopes) {
             }
         }
     }
+}
+
+// The command's own checks find nothing wrong with the effect.
+TEST_P(catalogueeffect, passesthecommandschecks) {
+    fs::path const file =
+        fs::path(VEK_PRODUCT_DIR) / "effects" / GetParam().group / (GetParam().item + ".vek");
+    vektest::commandoutcome const run =
+        vektest::runcommand("VEK_PRODUCT='" + std::string(VEK_PRODUCT_DIR) + "' '" + VEK_TOOL + "'",
+                            temp.path(), temp.path(), "check '" + file.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(": 0 errors, 0 warnings"), std::string::npos) << run.out << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(everyeffect, catalogueeffect, ::testing::ValuesIn(shippedeffects()),

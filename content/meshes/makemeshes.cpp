@@ -404,6 +404,30 @@ mesh iris(int rings, int segments) {
     return m;
 }
 
+// The lids of a six-sided drum whose sides, 4 wide and 3 high, stand `apothem` from its axis
+// (y): a hexagon at the top facing up and one at the bottom facing down.
+mesh lids(float apothem) {
+    mesh m(1);
+    float const corner = apothem / float(std::cos(pi / 6));
+    auto at = [&](int k) {
+        double const angle = pi / 6 + pi / 3 * k;
+        return gridpoint{corner * float(std::sin(angle)), corner * float(std::cos(angle)), 0, 0};
+    };
+    gridpoint const middle{0, 0, 0, 0};
+    for (float const level : {height / 2, -height / 2}) {
+        shaping const onlid = [level](int, float a, float b) { return vec{a, level, b}; };
+        for (int k = 0; k < 6; ++k) {
+            // Taken with the angle growing, the corners face down.
+            if (level > 0) {
+                m.triangle({middle, at(k + 1), at(k)}, {-1, -1, -1}, 0, 0, onlid);
+            } else {
+                m.triangle({middle, at(k), at(k + 1)}, {-1, -1, -1}, 0, 0, onlid);
+            }
+        }
+    }
+    return m;
+}
+
 shaping withy(shaping const& s) {
     return [s](int stage, float x, float y) {
         vec p = s(stage, x, y);
@@ -448,6 +472,7 @@ int main(int argc, char** argv) {
     grid(scroll, 2, 32, -2, 2, -1.5f, 1.5f, 0, 1, curl(0.0f, -1.0f, 0.3f, 0.3f, curlstages, true));
     meshes.emplace("scroll", scroll);
 
+    meshes.emplace("lids", lids(width / 2 / float(std::tan(pi / 6))));
     meshes.emplace("wipe", wipe(32, false));
     meshes.emplace("wipedown", wipe(24, true));
     meshes.emplace("iris", iris(10, 32));
