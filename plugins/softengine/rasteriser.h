@@ -69,7 +69,10 @@ class rasteriser {
     int width = 0;
     int height = 0;
 
-    void drawband(target const& t, std::uint32_t background, int first, int end) const;
+    // Rows a band holds at most, so that its colour and depth stay in the processor's cache.
+    static constexpr int largestband = 16;
+    void drawband(target const& t, std::uint32_t background, int first, int end,
+                  std::vector<std::uint32_t> const& bin) const;
 };
 
 } // namespace softengine
