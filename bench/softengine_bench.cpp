@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -245,11 +246,21 @@ void BM_membandwidth(benchmark::State& state) {
     std::size_t const words = std::size_t(256) << 17; // 256 MiB of 8-byte words
     std::vector<std::uint64_t> source(words, 1), destination(words);
     double readseconds = 0.0, writeseconds = 0.0;
+    // Four independent 16-byte sums, so that the loads, not the additions, set the pace.
+    using lanes = std::uint64_t __attribute__((vector_size(16)));
+    lanes sums[4] = {};
     std::uint64_t sum = 0;
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
-        for (std::uint64_t w : source) {
-            sum += w;
+        for (std::size_t i = 0; i < words; i += 8) {
+            for (int k = 0; k < 4; ++k) {
+                lanes v;
+                std::memcpy(&v, source.data() + i + 2 * std::size_t(k), sizeof v);
+                sums[k] += v;
+            }
+        }
+        for (lanes const& l : sums) {
+            sum += l[0] + l[1];
         }
         benchmark::DoNotOptimize(sum);
         auto const middle = std::chrono::steady_clock::now();

@@ -250,15 +250,57 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
     return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, b - a + 1);
 }
 
-// What is known of one row of a band while its triangles are drawn. The row's colour is
-// written only when a span needs the pixels beneath it: until then it is the background, or,
-// after a picture row laid opaquely over the whole row, a copy of that picture row. Its depth is
-// one value for the whole row until a span leaves different depths.
+// What is known of one row of a band while its triangles are drawn. Its colour is written only
+// when a span needs the pixels beneath it: until then the row is the background, and a piece of
+// it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
+// while the halves of a picture's quad lay their spans side by side, and a blended layer over it
+// reads both pictures and writes the row once. Its depth likewise is one value with one piece of
+// another until a span leaves depths that differ.
 struct rowstate {
-    bool written = false;
-    std::uint32_t const* under = nullptr; // unwritten: these pixels, opaque; null: background
+    bool background = true;               // the pixels outside the piece are still the background
+    std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
+    int from = 0, to = -1;
+
     bool depthwritten = false;
     float depth = std::numeric_limits<float>::infinity();
+    float depthin = std::numeric_limits<float>::infinity(); // over depthfrom..depthto
+    int depthfrom = 0, depthto = -1;
+
+    // Whether no pixel from lo to hi, with depths between zlo and zhi, fails the depth test.
+    bool passes(int lo, int hi, float zlo, float zhi) const {
+        auto const below = [&](float d) { return !(zlo > d) && !(zhi > d); };
+        bool const touchesin = depthfrom <= depthto && depthfrom <= hi && lo <= depthto;
+        bool const touchesout = !(depthfrom <= lo && hi <= depthto);
+        return !depthwritten && (!touchesin || below(depthin)) && (!touchesout || below(depth));
+    }
+    // Notes an opaque span of one depth z from lo to hi that passed everywhere; false when the
+    // depths can no longer be told by two values.
+    bool lay(int lo, int hi, float z, int width) {
+        if (lo == 0 && hi == width - 1) {
+            depth = z;
+            depthfrom = 0, depthto = -1;
+        } else if (depthfrom > depthto) {
+            depthin = z;
+            depthfrom = lo, depthto = hi;
+        } else if (z == depthin && lo == depthto + 1) {
+            depthto = hi;
+        } else if (z == depthin && hi + 1 == depthfrom) {
+            depthfrom = lo;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    void writedepth(float* row, int width) {
+        if (depthwritten) {
+            return;
+        }
+        std::fill_n(row, width, depth);
+        if (depthfrom <= depthto) {
+            std::fill(row + depthfrom, row + depthto + 1, depthin);
+        }
+        depthwritten = true;
+    }
 };
 
 // The row a span is drawn into, with what the band knows of it.
@@ -266,36 +308,44 @@ struct rowtarget {
     std::uint32_t* row;
     float* depth; // null: every pixel of the span passes and none is written
     rowstate* state;
-    std::uint32_t background;
+    std::uint32_t backcolour;
     int width;
-    bool whole;  // the span covers the whole row and every pixel passes the depth test
+    bool pass;   // every pixel of the span passes the depth test
+    bool whole;  // ... and the span covers the whole row
     bool opaque; // the span is not blended
 
+    void fillbackground() const {
+        rowstate& st = *state;
+        if (!st.background) {
+            return;
+        }
+        st.background = false;
+        if (st.under == nullptr) {
+            std::fill_n(row, width, backcolour);
+            return;
+        }
+        std::fill_n(row, st.from, backcolour);
+        std::fill(row + st.to + 1, row + width, backcolour);
+    }
     // Writes the row's colour, for a span drawn over part of it or blended onto it.
     void settle() const {
-        if (state->written) {
-            return;
+        fillbackground();
+        rowstate& st = *state;
+        if (st.under != nullptr) {
+            copiedspan c;
+            c.cover.row = row;
+            c.cover.first = st.from;
+            c.cover.last = st.to;
+            c.source = st.under;
+            chosenspans().copied(c);
+            st.under = nullptr;
         }
-        state->written = true;
-        if (state->under == nullptr) {
-            std::fill_n(row, width, background);
-            return;
-        }
-        copiedspan c;
-        c.cover.row = row;
-        c.cover.last = width - 1;
-        c.source = state->under;
-        chosenspans().copied(c);
-    }
-    // Before an opaque span covering the whole row: the old colour no longer matters.
-    void replace() const {
-        state->written = true;
-        state->under = nullptr;
     }
     // Before a span is drawn through colour kernels that read or keep the row's pixels.
     void prepare() const {
         if (whole && opaque) {
-            replace();
+            state->background = false;
+            state->under = nullptr;
         } else {
             settle();
         }
@@ -305,18 +355,46 @@ struct rowtarget {
 // A span whose texture positions fall on the pixel centres of one picture row, one pixel
 // further for each pixel of the span (a picture shown at its own size, as full-frame and
 // sliding layers are): the pixels are copied, with one colour and opacity for the triangle.
-// An untinted opaque copy over the whole row is only noted, so that a blended copy over it
-// reads both pictures and writes the row once.
+// An untinted opaque copy is only noted while it extends the row's piece; a blended copy over
+// the piece's end reads both pictures and writes the row once.
 void copyspan(copiedspan c, rowtarget const& t) {
     rowstate& st = *t.state;
-    if (t.whole && t.opaque && !c.cover.tinted) {
-        st.written = false;
-        st.under = c.source;
-        return;
+    int const lo = c.cover.first, hi = c.cover.last;
+    if (t.pass && t.opaque && !c.cover.tinted) {
+        if (t.whole) {
+            st.background = false;
+            st.under = c.source;
+            st.from = 0, st.to = t.width - 1;
+            return;
+        }
+        if (st.under == nullptr) {
+            st.under = c.source;
+            st.from = lo, st.to = hi;
+            return;
+        }
+        if (lo == st.to + 1 && c.source == st.under + (lo - st.from)) {
+            st.to = hi;
+            return;
+        }
+        if (hi + 1 == st.from && c.source + (st.from - lo) == st.under) {
+            st.under = c.source;
+            st.from = lo;
+            return;
+        }
     }
-    if (t.whole && !t.opaque && !st.written && st.under != nullptr) {
-        c.under = st.under;
-        st.written = true;
+    if (!t.opaque && st.under != nullptr && lo >= st.from && hi <= st.to &&
+        (lo == st.from || hi == st.to)) {
+        t.fillbackground();
+        c.under = st.under + (lo - st.from);
+        if (lo == st.from) {
+            st.under += hi + 1 - st.from;
+            st.from = hi + 1;
+        } else {
+            st.to = lo - 1;
+        }
+        if (st.from > st.to) {
+            st.under = nullptr;
+        }
     } else {
         t.prepare();
     }
@@ -561,26 +639,23 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
             float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
             float const zlo = z0 + s.z.dx * (float(lo) + 0.5f);
             float const zhi = z0 + s.z.dx * (float(hi) + 0.5f);
-            bool const allpass = !st.depthwritten && !(zlo > st.depth) && !(zhi > st.depth);
-            bool const fullrow = lo == 0 && hi == t.width - 1;
+            bool const pass = st.passes(int(lo), int(hi), zlo, zhi);
             float* depth = depthrow;
-            if (allpass && s.m.blend) {
+            if (pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)))) {
                 depth = nullptr;
-            } else if (allpass && fullrow && zlo == zhi) {
-                depth = nullptr;
-                st.depth = zlo;
-            } else if (!st.depthwritten) {
-                std::fill_n(depthrow, t.width, st.depth);
-                st.depthwritten = true;
+            } else {
+                st.writedepth(depthrow, t.width);
             }
-            rowtarget const target{rowof(y),           depth,     &st, background, t.width,
-                                   allpass && fullrow, !s.m.blend};
+            bool const fullrow = lo == 0 && hi == t.width - 1;
+            rowtarget const target{rowof(y), depth,           &st,       background, t.width,
+                                   pass,     pass && fullrow, !s.m.blend};
             shade(s, y, int(lo), int(hi), target);
         }
     }
     for (int y = first; y < end; ++y) {
-        rowtarget const target{
-            rowof(y), nullptr, &rows[std::size_t(y - first)], background, t.width, false, true};
+        rowtarget const target{rowof(y),   nullptr, &rows[std::size_t(y - first)],
+                               background, t.width, false,
+                               false,      true};
         target.settle();
     }
 }

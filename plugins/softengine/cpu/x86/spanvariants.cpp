@@ -67,13 +67,14 @@ struct coverer {
           colourmask(_mm256_set1_epi32(0x00FFFFFF)) {}
 
     // The colour laid over the old pixels, before the depth test picks.
-    [[VEK_AVX2]] inline __m256i over(wide c, __m256i old) const {
+    [[VEK_AVX2]] inline __m256i over(__m256i c, __m256i old) const {
         __m256i p;
         if (tinted) {
-            p = narrow({_mm256_srli_epi16(_mm256_mullo_epi16(c.lo, tint), 8),
-                        _mm256_srli_epi16(_mm256_mullo_epi16(c.hi, tint), 8)});
+            wide const w = widen(c);
+            p = narrow({_mm256_srli_epi16(_mm256_mullo_epi16(w.lo, tint), 8),
+                        _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, tint), 8)});
         } else {
-            p = _mm256_and_si256(narrow(c), colourmask);
+            p = _mm256_and_si256(c, colourmask);
         }
         p = _mm256_or_si256(p, opaque);
         if (!blended) {
@@ -84,10 +85,12 @@ struct coverer {
     }
 };
 
-// Draws eight pixels from x with colours c, under the depth test; the new depths are z.
-[[VEK_AVX2]] inline void put8(spancover const& s, coverer const& k, int x, wide c) {
+// Draws eight pixels from x with colours c (alpha bytes ignored) over the row's pixels, or over
+// `under` laid first, under the depth test.
+[[VEK_AVX2]] inline void put8(spancover const& s, coverer const& k, int x, __m256i c,
+                              __m256i const* under = nullptr) {
     std::uint32_t* const row = s.row + x;
-    __m256i const old = load8(row);
+    __m256i const old = under != nullptr ? *under : load8(row);
     __m256i const drawn = k.over(c, old);
     if (s.depth == nullptr) {
         store8(row, drawn);
@@ -224,7 +227,7 @@ struct texels {
         wide const p00 = widen(q.p00), p01 = widen(q.p01), p10 = widen(q.p10), p11 = widen(q.p11);
         wide const fx = weights(_mm256_and_si256(si, low));
         wide const fy = weights(_mm256_and_si256(qi, low));
-        put8(s, k, s.first + 8 * g, mix(mix(p00, p01, fx), mix(p10, p11, fx), fy));
+        put8(s, k, s.first + 8 * g, narrow(mix(mix(p00, p01, fx), mix(p10, p11, fx), fy)));
     }
     if (groups * 8 < length) {
         texturedspan rest = t;
@@ -243,10 +246,13 @@ struct texels {
     __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
     for (int g = 0; g < groups; ++g) {
         int const x = s.first + 8 * g;
+        __m256i const source = load8(c.source + 8 * g);
         if (c.under != nullptr) {
-            store8(s.row + x, _mm256_or_si256(load8(c.under + 8 * g), opaque));
+            __m256i const under = _mm256_or_si256(load8(c.under + 8 * g), opaque);
+            put8(s, k, x, source, &under);
+        } else {
+            put8(s, k, x, source);
         }
-        put8(s, k, x, widen(load8(c.source + 8 * g)));
     }
     if (groups * 8 < length) {
         copiedspan rest = c;
