@@ -569,24 +569,45 @@ void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
                 return;
             }
             t.prepare();
-            span.inside = step.inside(*span.tex, last - first + 1);
-            span.s = step.s, span.q = step.q, span.ds = step.ds, span.dq = step.dq;
+            texelsteps const piece{step.s, step.q, step.ds, step.dq,
+                                   step.inside(*span.tex, last - first + 1)};
+            span.pieces = &piece;
+            span.piecelength = last - first + 1;
             chosenspans().textured(span);
             return;
         }
         t.prepare();
+        // The pieces are handed to the kernel in batches; a piece too far out to step is drawn
+        // pixel by pixel between them.
+        constexpr int batch = 64;
+        texelsteps pieces[batch];
+        span.pieces = pieces;
+        span.piecelength = perspectivechunk;
+        int held = 0;
+        auto flush = [&](int end) {
+            if (held > 0) {
+                span.cover.last = end;
+                chosenspans().textured(span);
+            }
+            held = 0;
+        };
         for (int x = first; x <= last; x += perspectivechunk) {
             int const end = std::min(last, x + perspectivechunk - 1);
             if (!perspectivestep(s, y, x, end, step)) {
+                flush(x - 1);
                 shadepixels<textured, modulated, blended, specular>(s, y, x, end, t);
                 continue;
             }
-            span.cover.first = x;
-            span.cover.last = end;
-            span.inside = step.inside(*span.tex, end - x + 1);
-            span.s = step.s, span.q = step.q, span.ds = step.ds, span.dq = step.dq;
-            chosenspans().textured(span);
+            if (held == 0) {
+                span.cover.first = x;
+            }
+            pieces[held++] = {step.s, step.q, step.ds, step.dq,
+                              step.inside(*span.tex, end - x + 1)};
+            if (held == batch) {
+                flush(end);
+            }
         }
+        flush(last);
     }
 }
 

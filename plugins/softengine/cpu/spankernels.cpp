@@ -1,6 +1,8 @@
 // The portable span kernels: one pixel at a time, the definition the others follow.
 #include "plugins/softengine/cpu/spankernels.h"
 
+#include <algorithm>
+
 #include "plugins/softengine/cpu/texelmath.h"
 
 namespace softengine {
@@ -33,16 +35,20 @@ namespace {
 
 void texturedportable(texturedspan const& t) {
     spancover const& s = t.cover;
-    std::int64_t si = t.s, qi = t.q;
-    for (int x = s.first; x <= s.last; ++x, si += t.ds, qi += t.dq) {
-        float z = 0.0f;
-        if (!passes(s, x, z)) {
-            continue;
+    texelsteps const* piece = t.pieces;
+    for (int start = s.first; start <= s.last; start += t.piecelength, ++piece) {
+        int const end = std::min(s.last, start + t.piecelength - 1);
+        std::int64_t si = piece->s, qi = piece->q;
+        for (int x = start; x <= end; ++x, si += piece->ds, qi += piece->dq) {
+            float z = 0.0f;
+            if (!passes(s, x, z)) {
+                continue;
+            }
+            int const sp = texelposition(si), qp = texelposition(qi);
+            cover(s, x, z,
+                  piece->inside ? sampleinside(*t.tex, sp, qp)
+                                : samplefixed(*t.tex, sp, qp, t.repeatu, t.repeatv));
         }
-        int const sp = texelposition(si), qp = texelposition(qi);
-        cover(s, x, z,
-              t.inside ? sampleinside(*t.tex, sp, qp)
-                       : samplefixed(*t.tex, sp, qp, t.repeatu, t.repeatv));
     }
 }
 

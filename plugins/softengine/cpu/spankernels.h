@@ -27,14 +27,21 @@ struct spancover {
     int tintr = 256, tintg = 256, tintb = 256;
 };
 
-// A span sampled bilinearly from a texture at positions stepped evenly from the first pixel:
-// s, q in 32.32 fixed point of picture pixels, 0 at the centre of the top-left pixel.
+// Texture positions along a piece of a span: s, q of its first pixel in 32.32 fixed point of
+// picture pixels, 0 at the centre of the top-left pixel, stepped by ds, dq from pixel to pixel.
+struct texelsteps {
+    std::int64_t s = 0, q = 0, ds = 0, dq = 0;
+    bool inside = false; // every position lies at least one pixel inside the far edges
+};
+
+// A span sampled bilinearly from a texture, in pieces of `piecelength` pixels (the last may be
+// shorter), each stepped evenly from its own first position.
 struct texturedspan {
     spancover cover;
     texture const* tex = nullptr;
     bool repeatu = false, repeatv = false;
-    bool inside = false; // every position lies at least one pixel inside the far edges
-    std::int64_t s = 0, q = 0, ds = 0, dq = 0;
+    texelsteps const* pieces = nullptr;
+    int piecelength = 1;
 };
 
 // A span copied from picture pixels: source[i] for pixel first + i. With `under`, the span is

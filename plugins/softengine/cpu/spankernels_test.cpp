@@ -95,6 +95,31 @@ void place(spancover& c, canvas& k, int alignment, bool withdepth) {
     c.depth = withdepth ? k.depth.data() + canvas::margin + alignment - 8 : nullptr;
 }
 
+// Positions in 32.32 picture pixels for a piece of `length` pixels: inside the picture, or
+// anywhere around it; a few steps are exactly one pixel or none.
+softengine::texelsteps randomsteps(numbers& n, softengine::texture const& tex, int length) {
+    std::int64_t const one = std::int64_t(1) << 32;
+    softengine::texelsteps p;
+    p.ds = n.chance(10) ? one : std::int64_t(n.below(1 << 20) - (1 << 19)) << 13;
+    p.dq = n.chance(10) ? 0 : std::int64_t(n.below(1 << 20) - (1 << 19)) << 12;
+    if (n.chance(50)) {
+        p.ds /= 64;
+        p.dq /= 64;
+        std::int64_t const reachs = std::abs(p.ds) * length, reachq = std::abs(p.dq) * length;
+        std::int64_t const spans = std::int64_t(tex.width - 2) * one - 2 * reachs;
+        std::int64_t const spanq = std::int64_t(tex.height - 2) * one - 2 * reachq;
+        if (spans > 0 && spanq > 0) {
+            p.inside = true;
+            p.s = reachs + std::int64_t(n.next()) % spans;
+            p.q = reachq + std::int64_t(n.next()) % spanq;
+            return p;
+        }
+    }
+    p.s = (std::int64_t(n.below(80)) - 30) * one + std::int64_t(n.next());
+    p.q = (std::int64_t(n.below(60)) - 25) * one + std::int64_t(n.next());
+    return p;
+}
+
 class spankernel : public ::testing::TestWithParam<spankernels> {};
 
 TEST_P(spankernel, texturedspansmatchtheportablekernel) {
@@ -112,30 +137,15 @@ TEST_P(spankernel, texturedspansmatchtheportablekernel) {
         t.cover = randomcover(n, width);
         t.tex = &pic.tex;
         bool const withdepth = n.chance(70);
-        // Positions in 32.32 picture pixels; a few steps are exactly one pixel or none.
-        std::int64_t const one = std::int64_t(1) << 32;
-        t.ds = n.chance(10) ? one : std::int64_t(n.below(1 << 20) - (1 << 19)) << 13;
-        t.dq = n.chance(10) ? 0 : std::int64_t(n.below(1 << 20) - (1 << 19)) << 12;
-        t.inside = n.chance(50);
         int const length = t.cover.last - t.cover.first + 1;
-        if (t.inside) {
-            // Positions kept at least one pixel inside the far edges along the whole span.
-            t.ds /= 64;
-            t.dq /= 64;
-            std::int64_t const reachs = std::abs(t.ds) * length, reachq = std::abs(t.dq) * length;
-            std::int64_t const spans = std::int64_t(pic.tex.width - 2) * one - 2 * reachs;
-            std::int64_t const spanq = std::int64_t(pic.tex.height - 2) * one - 2 * reachq;
-            if (spans <= 0 || spanq <= 0) {
-                continue;
-            }
-            t.s = reachs + std::int64_t(n.next()) % spans;
-            t.q = reachq + std::int64_t(n.next()) % spanq;
-        } else {
-            t.repeatu = n.chance(30);
-            t.repeatv = n.chance(30);
-            t.s = (std::int64_t(n.below(80)) - 30) * one + std::int64_t(n.next());
-            t.q = (std::int64_t(n.below(60)) - 25) * one + std::int64_t(n.next());
+        t.piecelength = n.chance(50) ? length : 1 + n.below(20);
+        std::vector<softengine::texelsteps> pieces;
+        for (int start = 0; start < length; start += t.piecelength) {
+            pieces.push_back(randomsteps(n, pic.tex, std::min(t.piecelength, length - start)));
         }
+        t.pieces = pieces.data();
+        t.repeatu = n.chance(30);
+        t.repeatv = n.chance(30);
         canvas const fresh(width, n);
         canvas expected = fresh, actual = fresh;
         texturedspan a = t, b = t;
@@ -143,8 +153,9 @@ TEST_P(spankernel, texturedspansmatchtheportablekernel) {
         place(b.cover, actual, alignment, withdepth);
         portable.textured(a);
         GetParam().textured(b);
-        ASSERT_TRUE(expected == actual) << "trial " << trial << ", first " << t.cover.first
-                                        << ", length " << length << ", alignment " << alignment;
+        ASSERT_TRUE(expected == actual)
+            << "trial " << trial << ", first " << t.cover.first << ", length " << length
+            << ", piece " << t.piecelength << ", alignment " << alignment;
     }
 }
 

@@ -37,10 +37,11 @@ struct wide {
 }
 
 // (a * (256 - f) + b * f) >> 8 in each channel.
+// Written as a * 256 + (b - a) * f, whose 16-bit wrap-around sum is the exact value.
 [[VEK_AVX2]] inline __m256i mix(__m256i a, __m256i b, __m256i f) {
-    __m256i const g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)),
-                             8);
+    __m256i const scaled = _mm256_slli_epi16(a, 8);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(scaled, _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)), 8);
 }
 [[VEK_AVX2]] inline wide mix(wide a, wide b, wide f) {
     return {mix(a.lo, b.lo, f.lo), mix(a.hi, b.hi, f.hi)};
@@ -178,63 +179,94 @@ struct texels {
             _mm256_i32gather_epi32(top, _mm256_add_epi32(r1, c1), 1)};
 }
 
-[[gnu::target("avx2")]] void texturedavx2(texturedspan const& t) {
-    texture const& tex = *t.tex;
-    spancover const& s = t.cover;
-    bool const simple = tex.order == swizzle::bgra && (t.inside || (!t.repeatu && !t.repeatv)) &&
-                        std::int64_t(tex.height) * std::abs(tex.stride) < (std::int64_t(1) << 31);
-    int const length = s.last - s.first + 1;
-    int const groups = simple ? length / 8 : 0;
-    coverer const k(s);
-    auto const* top = reinterpret_cast<int const*>(tex.top);
-    __m256i const stride = _mm256_set1_epi32(int(tex.stride));
-    __m256i const low = _mm256_set1_epi32(255);
-    std::int64_t const ds = t.ds, dq = t.dq;
-    __m256i se = _mm256_setr_epi64x(t.s, t.s + 2 * ds, t.s + 4 * ds, t.s + 6 * ds);
-    __m256i so = _mm256_add_epi64(se, _mm256_set1_epi64x(ds));
-    __m256i qe = _mm256_setr_epi64x(t.q, t.q + 2 * dq, t.q + 4 * dq, t.q + 6 * dq);
-    __m256i qo = _mm256_add_epi64(qe, _mm256_set1_epi64x(dq));
-    __m256i const sstep = _mm256_set1_epi64x(8 * ds), qstep = _mm256_set1_epi64x(8 * dq);
-    // The texels two groups ahead are asked for early, on both rows the samples read.
-    std::int64_t const ahead = 16;
-    auto prefetch = [&](int g) {
-        std::int64_t const k = std::int64_t(g) * 8 + ahead;
-        int const x = std::clamp(texelposition(t.s + k * ds) >> 8, 0, tex.width - 1);
-        int const y = std::clamp(texelposition(t.q + k * dq) >> 8, 0, tex.height - 1);
+// One piece of a textured span, pixels first to last, eight at a time; the rest of the piece
+// goes to the portable kernel.
+struct texturedpiece {
+    texture const& tex;
+    spancover const& s;
+    coverer const& k;
+    __m256i stride;
+
+    [[VEK_AVX2]] inline void draw(texturedspan const& t, texelsteps const& piece, int first,
+                                  int last) const {
+        int const length = last - first + 1;
+        int const groups = piece.inside || (!t.repeatu && !t.repeatv) ? length / 8 : 0;
+        std::int64_t const ds = piece.ds, dq = piece.dq;
+        __m256i se =
+            _mm256_setr_epi64x(piece.s, piece.s + 2 * ds, piece.s + 4 * ds, piece.s + 6 * ds);
+        __m256i so = _mm256_add_epi64(se, _mm256_set1_epi64x(ds));
+        __m256i qe =
+            _mm256_setr_epi64x(piece.q, piece.q + 2 * dq, piece.q + 4 * dq, piece.q + 6 * dq);
+        __m256i qo = _mm256_add_epi64(qe, _mm256_set1_epi64x(dq));
+        __m256i const sstep = _mm256_set1_epi64x(8 * ds), qstep = _mm256_set1_epi64x(8 * dq);
+        for (int g = 0; g < groups; ++g) {
+            prefetch(piece, std::int64_t(g) * 8 + 16);
+            __m256i const si = positions(se, so), qi = positions(qe, qo);
+            se = _mm256_add_epi64(se, sstep);
+            so = _mm256_add_epi64(so, sstep);
+            qe = _mm256_add_epi64(qe, qstep);
+            qo = _mm256_add_epi64(qo, qstep);
+            put8(s, k, first + 8 * g, sample8(si, qi, piece.inside));
+        }
+        if (groups * 8 < length) {
+            texelsteps rest = piece;
+            rest.s += std::int64_t(groups) * 8 * ds;
+            rest.q += std::int64_t(groups) * 8 * dq;
+            texturedspan tail = t;
+            tail.cover.first = first + groups * 8;
+            tail.cover.last = last;
+            tail.pieces = &rest;
+            tail.piecelength = length;
+            portablespans().textured(tail);
+        }
+    }
+
+    // Asks early for the texels that pixel i of the piece reads, on both rows.
+    [[VEK_AVX2]] inline void prefetch(texelsteps const& piece, std::int64_t i) const {
+        int const x = std::clamp(texelposition(piece.s + i * piece.ds) >> 8, 0, tex.width - 1);
+        int const y = std::clamp(texelposition(piece.q + i * piece.dq) >> 8, 0, tex.height - 1);
         unsigned char const* const p = tex.top + std::ptrdiff_t(y) * tex.stride + x * 4;
         _mm_prefetch(reinterpret_cast<char const*>(p), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<char const*>(p + (y + 1 < tex.height ? tex.stride : 0)),
                      _MM_HINT_T0);
-    };
-    for (int g = 0; g < groups; ++g) {
-        prefetch(g);
-        __m256i const si = positions(se, so), qi = positions(qe, qo);
-        se = _mm256_add_epi64(se, sstep);
-        so = _mm256_add_epi64(so, sstep);
-        qe = _mm256_add_epi64(qe, qstep);
-        qo = _mm256_add_epi64(qo, qstep);
-        __m256i x0, x1, y0, y1;
-        clampedpair(_mm256_srai_epi32(si, 8), tex.width, x0, x1);
-        clampedpair(_mm256_srai_epi32(qi, 8), tex.height, y0, y1);
+    }
+
+    // Eight bilinear samples at positions si, qi in 1/256 pixel.
+    [[VEK_AVX2]] inline __m256i sample8(__m256i si, __m256i qi, bool inside) const {
+        __m256i const ix = _mm256_srai_epi32(si, 8), iy = _mm256_srai_epi32(qi, 8);
         texels q;
-        if (t.inside) {
+        if (inside) {
             q = pairs(tex,
-                      _mm256_add_epi32(_mm256_mullo_epi32(y0, stride), _mm256_slli_epi32(x0, 2)));
+                      _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2)));
         } else {
-            q = gathered(top, x0, x1, _mm256_mullo_epi32(y0, stride),
-                         _mm256_mullo_epi32(y1, stride));
+            __m256i x0, x1, y0, y1;
+            clampedpair(ix, tex.width, x0, x1);
+            clampedpair(iy, tex.height, y0, y1);
+            q = gathered(reinterpret_cast<int const*>(tex.top), x0, x1,
+                         _mm256_mullo_epi32(y0, stride), _mm256_mullo_epi32(y1, stride));
         }
         wide const p00 = widen(q.p00), p01 = widen(q.p01), p10 = widen(q.p10), p11 = widen(q.p11);
+        __m256i const low = _mm256_set1_epi32(255);
         wide const fx = weights(_mm256_and_si256(si, low));
         wide const fy = weights(_mm256_and_si256(qi, low));
-        put8(s, k, s.first + 8 * g, narrow(mix(mix(p00, p01, fx), mix(p10, p11, fx), fy)));
+        return narrow(mix(mix(p00, p01, fx), mix(p10, p11, fx), fy));
     }
-    if (groups * 8 < length) {
-        texturedspan rest = t;
-        rest.cover.first = s.first + groups * 8;
-        rest.s += std::int64_t(groups) * 8 * ds;
-        rest.q += std::int64_t(groups) * 8 * dq;
-        portablespans().textured(rest);
+};
+
+[[gnu::target("avx2")]] void texturedavx2(texturedspan const& t) {
+    texture const& tex = *t.tex;
+    bool const simple = tex.order == swizzle::bgra &&
+                        std::int64_t(tex.height) * std::abs(tex.stride) < (std::int64_t(1) << 31);
+    if (!simple) {
+        portablespans().textured(t);
+        return;
+    }
+    spancover const& s = t.cover;
+    coverer const k(s);
+    texturedpiece const drawer{tex, s, k, _mm256_set1_epi32(int(tex.stride))};
+    texelsteps const* piece = t.pieces;
+    for (int start = s.first; start <= s.last; start += t.piecelength, ++piece) {
+        drawer.draw(t, *piece, start, std::min(s.last, start + t.piecelength - 1));
     }
 }
 
