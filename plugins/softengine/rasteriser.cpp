@@ -89,10 +89,11 @@ struct rasteriser::setup {
 rasteriser::rasteriser() = default;
 rasteriser::~rasteriser() = default;
 
-void rasteriser::begin(int w, int h) {
+void rasteriser::begin(int w, int h, int shadingblock) {
     triangles.clear();
     width = w;
     height = h;
+    block = std::max(1, shadingblock);
 }
 
 std::size_t rasteriser::count() const {
@@ -250,6 +251,11 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
     return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, b - a + 1);
 }
 
+// The coordinate at which pixel i's colour is found, with colours shared by blocks of n pixels.
+[[gnu::always_inline]] inline float shadedat(int i, int n) {
+    return n == 1 ? float(i) + 0.5f : float((i / n) * n) + float(n) * 0.5f;
+}
+
 // What is known of one row of a band while its triangles are drawn. Its colour is written only
 // when a span needs the pixels beneath it: until then the row is the background, and a piece of
 // it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
@@ -313,6 +319,7 @@ struct rowtarget {
     bool pass;   // every pixel of the span passes the depth test
     bool whole;  // ... and the span covers the whole row
     bool opaque; // the span is not blended
+    int block;   // colours are those of the centre of each block x block square of pixels
 
     void fillbackground() const {
         rowstate& st = *state;
@@ -431,8 +438,10 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     t.prepare();
     std::uint32_t* const row = t.row;
     float* const depth = t.depth;
-    float const cy = float(y) + 0.5f;
-    float const z0 = s.z.c + s.z.dy * cy;
+    int const n = t.block;
+    float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
+    // Colours are found at the centre of the pixel's shading block.
+    float const cy = shadedat(y, n);
     float const iw0 = s.iw.c + s.iw.dy * cy;
     float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
     float const r0 = s.r.c + s.r.dy * cy, g0 = s.g.c + s.g.dy * cy;
@@ -447,17 +456,17 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     bool safe = false;
     if constexpr (textured) {
         double const cx = double(first) + 0.5;
-        stepped =
-            !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
-                                     double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
+        stepped = !perspective && n == 1 &&
+                  step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                           double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
         safe = stepped && step.inside(*tex, last - first + 1);
     }
     // Under perspective the texture position is exact every few pixels and stepped evenly
-    // between, which keeps divisions out of the loop.
-    int chunkend = perspective ? first - 1 : last;
+    // between, which keeps divisions out of the loop. Shading blocks find each position anew.
+    int chunkend = perspective && n == 1 ? first - 1 : last;
     bool const colourvaries = (modulated || specular) && !flat;
     for (int x = first; x <= last; ++x) {
-        float const cx = float(x) + 0.5f;
+        float const cx = shadedat(x, n);
         if constexpr (textured) {
             if (x > chunkend) {
                 chunkend = std::min(last, x + perspectivechunk - 1);
@@ -465,7 +474,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
                 safe = stepped && step.inside(*tex, chunkend - x + 1);
             }
         }
-        float const z = z0 + s.z.dx * cx;
+        float const z = z0 + s.z.dx * (float(x) + 0.5f);
         if (depth != nullptr && z > depth[x]) {
             if constexpr (textured) {
                 step.s += step.ds;
@@ -522,6 +531,57 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     }
 }
 
+// A textured span whose colours are shared by blocks of n pixels: one piece a block, its
+// position found at the block's centre and held over the block's pixels.
+template <typename S> void shadeblocks(S const& s, int y, texturedspan span, int n) {
+    float const cy = shadedat(y, n);
+    float const iw0 = s.iw.c + s.iw.dy * cy;
+    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+    int const first = span.cover.first, last = span.cover.last;
+    constexpr int batch = 64;
+    texelsteps pieces[batch];
+    span.pieces = pieces;
+    span.piecelength = n;
+    // The first piece may be shorter, so the pieces are handed over from block boundaries.
+    int x = first;
+    while (x <= last) {
+        int held = 0;
+        int const start = x;
+        for (; x <= last && held < batch; x = (x / n + 1) * n) {
+            double const cx = double(shadedat(x, n));
+            double const w = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * cx) : 1.0;
+            // Positions beyond any picture are held where the stepped form still reaches.
+            double const reachu = 1.0e6 / std::max(1.0, double(span.tex->spanx));
+            double const reachv = 1.0e6 / std::max(1.0, double(span.tex->spany));
+            texturestep step{};
+            if (!step.set(*span.tex,
+                          std::clamp((double(u0) + double(s.u.dx) * cx) * w, -reachu, reachu), 0.0,
+                          std::clamp((double(v0) + double(s.v.dx) * cx) * w, -reachv, reachv), 0.0,
+                          1)) {
+                step = {};
+            }
+            pieces[held++] = {step.s, step.q, 0, 0, step.inside(*span.tex, 1)};
+        }
+        span.cover.first = start;
+        span.cover.last = std::min(last, x - 1);
+        if (start % n == 0) {
+            chosenspans().textured(span);
+        } else {
+            // A first block entered part way: its own one-piece call, then the rest.
+            texturedspan head = span;
+            head.cover.last = std::min(last, (start / n + 1) * n - 1);
+            head.piecelength = head.cover.last - start + 1;
+            chosenspans().textured(head);
+            if (head.cover.last < span.cover.last) {
+                texturedspan rest = span;
+                rest.cover.first = head.cover.last + 1;
+                rest.pieces = pieces + 1;
+                chosenspans().textured(rest);
+            }
+        }
+    }
+}
+
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
     // The span kernels take textured spans of one colour and opacity without highlights.
@@ -554,6 +614,11 @@ void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
         span.repeatu = s.m.repeatu;
         span.repeatv = s.m.repeatv;
         texturestep step{};
+        if (t.block > 1) {
+            t.prepare();
+            shadeblocks(s, y, span, t.block);
+            return;
+        }
         if (!s.perspective) {
             float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
             double const cx = double(first) + 0.5;
@@ -668,15 +733,15 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
                 st.writedepth(depthrow, t.width);
             }
             bool const fullrow = lo == 0 && hi == t.width - 1;
-            rowtarget const target{rowof(y), depth,           &st,       background, t.width,
-                                   pass,     pass && fullrow, !s.m.blend};
+            rowtarget const target{rowof(y), depth,           &st,        background, t.width,
+                                   pass,     pass && fullrow, !s.m.blend, block};
             shade(s, y, int(lo), int(hi), target);
         }
     }
     for (int y = first; y < end; ++y) {
         rowtarget const target{rowof(y),   nullptr, &rows[std::size_t(y - first)],
                                background, t.width, false,
-                               false,      true};
+                               false,      true,    block};
         target.settle();
     }
 }

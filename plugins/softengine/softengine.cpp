@@ -221,7 +221,7 @@ bool engine::render(vek::render* r) {
         t.stride = std::ptrdiff_t(width) * 4;
     }
 
-    p->raster.begin(width, height);
+    p->raster.begin(width, height, coverageonly(s) ? factor : 1);
     p->scene.build(e, p->raster, width, height);
     std::uint32_t const* samples = p->samples.data();
     p->raster.draw(*p->pool, t, packed(s.ownback ? colorof(s.back) : r->getback()), factor,
