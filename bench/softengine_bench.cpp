@@ -155,11 +155,12 @@ vek::object* quads(vek::effect& e, std::vector<quadcorners> const& faces,
     return o;
 }
 
-void makeeffect(vek::effect& e, bool box) {
+void makeeffect(vek::effect& e, bool box, unsigned short antialias) {
     e.setname(box ? "Box" : "Dissolve");
     e.settransition(true);
     auto* opts = static_cast<vek::options*>(e.newelement(0, 0.0f, 1.0f, 0, 0, ""));
     opts->setlighting(false);
+    opts->setantialias(antialias);
     e.addelement(0, opts);
     vek::surface* a = clipsurface(e, 1);
     vek::surface* b = clipsurface(e, 2);
@@ -180,7 +181,7 @@ void makeeffect(vek::effect& e, bool box) {
     animate(e, o, 3, {0, 0, -2, 0, 0, 0, 1, 1, 1}, {0, 0, -2, 0, -90, 0, 1, 1, 1});
 }
 
-void enginebench(benchmark::State& state, bool box) {
+void enginebench(benchmark::State& state, bool box, unsigned short antialias = 0) {
     theproduct();
     auto const w = std::uint32_t(state.range(0));
     auto const h = std::uint32_t(state.range(1));
@@ -192,7 +193,7 @@ void enginebench(benchmark::State& state, bool box) {
     host->tracks[1] = pattern(w, h, 2);
     vekutil::image dest = pattern(w, h, 3);
     vek::render& r = *host->getrender();
-    makeeffect(*r.geteffect(), box);
+    makeeffect(*r.geteffect(), box, antialias);
     r.geteffect()->calcpointers();
     r.setwidth(w);
     r.setheight(h);
@@ -225,6 +226,10 @@ void BM_softengine_dissolve(benchmark::State& state) {
 void BM_softengine_box(benchmark::State& state) {
     enginebench(state, true);
 }
+// The same box antialiased with 2 x 2 samples a pixel, at normal quality.
+void BM_softengine_box_antialiased(benchmark::State& state) {
+    enginebench(state, true, 1);
+}
 
 void sizesandthreads(benchmark::internal::Benchmark* b) {
     for (int threads : {1, 2}) {
@@ -238,6 +243,7 @@ void sizesandthreads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_softengine_dissolve)->Apply(sizesandthreads)->UseRealTime();
 BENCHMARK(BM_softengine_box)->Apply(sizesandthreads)->UseRealTime();
+BENCHMARK(BM_softengine_box_antialiased)->Apply(sizesandthreads)->UseRealTime();
 
 // What one core reads and writes a second, through buffers eight times the processor's last
 // cache: the limit a dissolve meets. dissolve_fps is that limit for a 1080p four-byte dissolve,

@@ -234,21 +234,25 @@ struct texturestep {
 // which keeps divisions out of the loop.
 constexpr int perspectivechunk = 16;
 
-// The stepped positions of pixels a to b of row y, exact at both ends; false when they are too
-// large to step.
-template <typename S> bool perspectivestep(S const& s, int y, int a, int b, texturestep& step) {
-    float const cy = float(y) + 0.5f;
+// The stepped positions of count points evenly spaced from xa to xb on the line cy, exact at both
+// ends; false when they are too large to step.
+template <typename S>
+bool stepbetween(S const& s, float cy, double xa, double xb, int count, texturestep& step) {
     float const iw0 = s.iw.c + s.iw.dy * cy;
     float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
-    double const xa = double(a) + 0.5, xb = double(b) + 0.5;
-    double const wa = 1.0 / (double(iw0) + double(s.iw.dx) * xa);
-    double const wb = 1.0 / (double(iw0) + double(s.iw.dx) * xb);
+    double const wa = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xa) : 1.0;
+    double const wb = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xb) : 1.0;
     double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
     double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
     double const va = (double(v0) + double(s.v.dx) * xa) * wa;
     double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
-    double const n = b > a ? double(b - a) : 1.0;
-    return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, b - a + 1);
+    double const n = count > 1 ? double(count - 1) : 1.0;
+    return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, count);
+}
+
+// The stepped positions of pixels a to b of row y under perspective.
+template <typename S> bool perspectivestep(S const& s, int y, int a, int b, texturestep& step) {
+    return stepbetween(s, float(y) + 0.5f, double(a) + 0.5, double(b) + 0.5, b - a + 1, step);
 }
 
 // The coordinate at which pixel i's colour is found, with colours shared by blocks of n pixels.
@@ -531,55 +535,48 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     }
 }
 
-// A textured span whose colours are shared by blocks of n pixels: one piece a block, its
-// position found at the block's centre and held over the block's pixels.
-template <typename S> void shadeblocks(S const& s, int y, texturedspan span, int n) {
-    float const cy = shadedat(y, n);
-    float const iw0 = s.iw.c + s.iw.dy * cy;
-    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+// A textured span whose colours are shared by blocks of n pixels: the blocks' colours are found
+// at their centres as a span of their own, one pixel a block, then laid over the span's pixels.
+// False, drawing nothing, when the positions are too large to step.
+template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
     int const first = span.cover.first, last = span.cover.last;
-    constexpr int batch = 64;
-    texelsteps pieces[batch];
-    span.pieces = pieces;
-    span.piecelength = n;
-    // The first piece may be shorter, so the pieces are handed over from block boundaries.
-    int x = first;
-    while (x <= last) {
-        int held = 0;
-        int const start = x;
-        for (; x <= last && held < batch; x = (x / n + 1) * n) {
-            double const cx = double(shadedat(x, n));
-            double const w = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * cx) : 1.0;
-            // Positions beyond any picture are held where the stepped form still reaches.
-            double const reachu = 1.0e6 / std::max(1.0, double(span.tex->spanx));
-            double const reachv = 1.0e6 / std::max(1.0, double(span.tex->spany));
-            texturestep step{};
-            if (!step.set(*span.tex,
-                          std::clamp((double(u0) + double(s.u.dx) * cx) * w, -reachu, reachu), 0.0,
-                          std::clamp((double(v0) + double(s.v.dx) * cx) * w, -reachv, reachv), 0.0,
-                          1)) {
-                step = {};
-            }
-            pieces[held++] = {step.s, step.q, 0, 0, step.inside(*span.tex, 1)};
+    int const b0 = first / n, blocks = last / n - b0 + 1;
+    int const piece = s.perspective ? perspectivechunk : blocks;
+    thread_local std::vector<texelsteps> pieces;
+    thread_local std::vector<std::uint32_t> colours, spread;
+    pieces.clear();
+    float const cy = shadedat(y, n);
+    auto const centre = [&](int k) { return double(shadedat((b0 + k) * n, n)); };
+    for (int k = 0; k < blocks; k += piece) {
+        int const end = std::min(blocks - 1, k + piece - 1);
+        texturestep step{};
+        if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
+            return false;
         }
-        span.cover.first = start;
-        span.cover.last = std::min(last, x - 1);
-        if (start % n == 0) {
-            chosenspans().textured(span);
-        } else {
-            // A first block entered part way: its own one-piece call, then the rest.
-            texturedspan head = span;
-            head.cover.last = std::min(last, (start / n + 1) * n - 1);
-            head.piecelength = head.cover.last - start + 1;
-            chosenspans().textured(head);
-            if (head.cover.last < span.cover.last) {
-                texturedspan rest = span;
-                rest.cover.first = head.cover.last + 1;
-                rest.pieces = pieces + 1;
-                chosenspans().textured(rest);
-            }
-        }
+        pieces.push_back({step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
     }
+    colours.resize(std::size_t(blocks));
+    texturedspan shaded = span;
+    shaded.cover = spancover{};
+    shaded.cover.row = colours.data();
+    shaded.cover.last = blocks - 1;
+    shaded.cover.tinted = span.cover.tinted;
+    shaded.cover.tintr = span.cover.tintr;
+    shaded.cover.tintg = span.cover.tintg;
+    shaded.cover.tintb = span.cover.tintb;
+    shaded.pieces = pieces.data();
+    shaded.piecelength = piece;
+    chosenspans().textured(shaded);
+    spread.resize(std::size_t(last - first + 1));
+    for (int x = first; x <= last; ++x) {
+        spread[std::size_t(x - first)] = colours[std::size_t(x / n - b0)];
+    }
+    copiedspan c;
+    c.cover = span.cover;
+    c.cover.tinted = false;
+    c.source = spread.data();
+    chosenspans().copied(c);
+    return true;
 }
 
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
@@ -616,7 +613,9 @@ void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
         texturestep step{};
         if (t.block > 1) {
             t.prepare();
-            shadeblocks(s, y, span, t.block);
+            if (!shadeblocks(s, y, span, t.block)) {
+                shadepixels<textured, modulated, blended, specular>(s, y, first, last, t);
+            }
             return;
         }
         if (!s.perspective) {
