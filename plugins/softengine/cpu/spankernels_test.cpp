@@ -75,10 +75,10 @@ struct canvas {
     }
 };
 
-spancover randomcover(numbers& n, int width) {
+spancover randomcover(numbers& n, int width, int longest = 50) {
     spancover c;
     c.first = n.below(10);
-    c.last = std::min(width - 1, c.first + n.below(50));
+    c.last = std::min(width - 1, c.first + n.below(longest));
     c.z0 = float(n.below(1200)) / 1000.0f - 0.1f;
     c.dz = (float(n.below(200)) - 100.0f) / 40000.0f;
     c.blended = n.chance(40);
@@ -162,19 +162,21 @@ TEST_P(spankernel, texturedspansmatchtheportablekernel) {
 TEST_P(spankernel, copiedspansmatchtheportablekernel) {
     spankernels const portable = softengine::portablespans();
     numbers n;
-    std::vector<std::uint32_t> source(200), under(200);
+    std::vector<std::uint32_t> source(800), under(800);
     for (std::size_t i = 0; i < source.size(); ++i) {
         source[i] = n.next();
         under[i] = n.next();
     }
     for (int trial = 0; trial < 4000; ++trial) {
         int const alignment = n.below(8);
-        int const width = 64;
+        // Some layers long enough to be written past the caches.
+        bool const wide = n.chance(20);
+        int const width = wide ? 700 : 64;
         copiedspan c;
-        c.cover = randomcover(n, width);
+        c.cover = randomcover(n, width, wide ? 690 : 50);
         c.source = source.data() + n.below(100);
-        c.under = n.chance(30) ? under.data() + n.below(100) : nullptr;
-        bool const withdepth = n.chance(60);
+        c.under = wide || n.chance(30) ? under.data() + n.below(100) : nullptr;
+        bool const withdepth = !wide && n.chance(60);
         canvas const fresh(width, n);
         canvas expected = fresh, actual = fresh;
         copiedspan a = c, b = c;

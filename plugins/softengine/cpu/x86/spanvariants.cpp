@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "plugins/softengine/cpu/spankernels.h"
@@ -270,9 +271,41 @@ struct texturedpiece {
     }
 }
 
+// A long layer over an underlying picture row with no depth test, written past the caches: the
+// row is the frame's and is not read again while the frame is drawn, so fetching its old bytes
+// first would only double the traffic.
+[[gnu::target("avx2")]] void streamedavx2(copiedspan const& c) {
+    spancover const& s = c.cover;
+    auto const address = reinterpret_cast<std::uintptr_t>(s.row + s.first);
+    int const head = int((32 - address % 32) % 32 / 4);
+    copiedspan part = c;
+    part.cover.last = s.first + head - 1;
+    portablespans().copied(part);
+    coverer const k(s);
+    __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int x = s.first + head;
+    for (; x + 8 <= s.last + 1; x += 8) {
+        std::size_t const i = std::size_t(x - s.first);
+        __m256i const under = _mm256_or_si256(load8(c.under + i), opaque);
+        __m256i const drawn = k.over(load8(c.source + i), under);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(s.row + x), drawn);
+    }
+    _mm_sfence();
+    part.cover.first = x;
+    part.cover.last = s.last;
+    part.source = c.source + (x - s.first);
+    part.under = c.under + (x - s.first);
+    portablespans().copied(part);
+}
+
 [[gnu::target("avx2")]] void copiedavx2(copiedspan const& c) {
     spancover const& s = c.cover;
     int const length = s.last - s.first + 1;
+    if (c.under != nullptr && s.depth == nullptr && length >= 256 &&
+        reinterpret_cast<std::uintptr_t>(s.row) % 4 == 0) {
+        streamedavx2(c);
+        return;
+    }
     int const groups = length / 8;
     coverer const k(s);
     __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
