@@ -579,99 +579,121 @@ template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& sp
     return true;
 }
 
+// The span of a textured triangle of one colour and opacity, as the span kernels take it.
+template <bool modulated, bool blended, typename S>
+texturedspan texturedspanof(S const& s, int y, int first, int last, rowtarget const& t) {
+    texturedspan span;
+    spancover& cover = span.cover;
+    cover.row = t.row;
+    cover.depth = t.depth;
+    cover.first = first;
+    cover.last = last;
+    cover.z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
+    cover.dz = s.z.dx;
+    cover.blended = blended;
+    if constexpr (modulated) {
+        cover.alpha = s.flata;
+        cover.tinted = (s.flatr & s.flatg & s.flatb) != 256;
+        cover.tintr = s.flatr;
+        cover.tintg = s.flatg;
+        cover.tintb = s.flatb;
+    }
+    span.tex = s.m.tex;
+    span.repeatu = s.m.repeatu;
+    span.repeatv = s.m.repeatv;
+    return span;
+}
+
+// An affine span: copied when it shows picture pixels one for one, else stepped in one piece;
+// false, drawing nothing, when its positions are too large to step.
+template <typename S> bool shadeaffine(S const& s, int y, texturedspan span, rowtarget const& t) {
+    float const cy = float(y) + 0.5f;
+    int const first = span.cover.first, length = span.cover.last - first + 1;
+    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+    double const cx = double(first) + 0.5;
+    texturestep step{};
+    if (!step.set(*span.tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                  double(v0) + double(s.v.dx) * cx, s.v.dx, length)) {
+        return false;
+    }
+    copiedspan c;
+    if (copyable(step, *span.tex, length, c.source)) {
+        c.cover = span.cover;
+        copyspan(c, t);
+        return true;
+    }
+    t.prepare();
+    texelsteps const piece{step.s, step.q, step.ds, step.dq, step.inside(*span.tex, length)};
+    span.pieces = &piece;
+    span.piecelength = length;
+    chosenspans().textured(span);
+    return true;
+}
+
+// A perspective span in pieces exact at both ends, handed to the kernel in batches; a piece too
+// far out to step goes to pixels(first, last) between them.
+template <typename S, typename F>
+void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
+    int const first = span.cover.first, last = span.cover.last;
+    constexpr int batch = 64;
+    texelsteps pieces[batch];
+    span.pieces = pieces;
+    span.piecelength = perspectivechunk;
+    int held = 0;
+    auto flush = [&](int end) {
+        if (held > 0) {
+            span.cover.last = end;
+            chosenspans().textured(span);
+        }
+        held = 0;
+    };
+    for (int x = first; x <= last; x += perspectivechunk) {
+        int const end = std::min(last, x + perspectivechunk - 1);
+        texturestep step{};
+        if (!perspectivestep(s, y, x, end, step)) {
+            flush(x - 1);
+            pixels(x, end);
+            continue;
+        }
+        if (held == 0) {
+            span.cover.first = x;
+        }
+        pieces[held++] = {step.s, step.q, step.ds, step.dq, step.inside(*span.tex, end - x + 1)};
+        if (held == batch) {
+            flush(end);
+        }
+    }
+    flush(last);
+}
+
+// The span kernels take textured spans of one colour and opacity without highlights; the rest
+// is drawn pixel by pixel.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
-    // The span kernels take textured spans of one colour and opacity without highlights.
+    auto const pixels = [&](int a, int b) {
+        shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
+    };
     if constexpr (!textured || specular) {
-        shadepixels<textured, modulated, blended, specular>(s, y, first, last, t);
+        pixels(first, last);
     } else {
         if (modulated && !s.flat) {
-            shadepixels<textured, modulated, blended, specular>(s, y, first, last, t);
+            pixels(first, last);
             return;
         }
-        float const cy = float(y) + 0.5f;
-        spancover cover;
-        cover.row = t.row;
-        cover.depth = t.depth;
-        cover.first = first;
-        cover.last = last;
-        cover.z0 = s.z.c + s.z.dy * cy;
-        cover.dz = s.z.dx;
-        cover.blended = blended;
-        if constexpr (modulated) {
-            cover.alpha = s.flata;
-            cover.tinted = (s.flatr & s.flatg & s.flatb) != 256;
-            cover.tintr = s.flatr;
-            cover.tintg = s.flatg;
-            cover.tintb = s.flatb;
-        }
-        texturedspan span;
-        span.cover = cover;
-        span.tex = s.m.tex;
-        span.repeatu = s.m.repeatu;
-        span.repeatv = s.m.repeatv;
-        texturestep step{};
+        texturedspan const span = texturedspanof<modulated, blended>(s, y, first, last, t);
         if (t.block > 1) {
             t.prepare();
             if (!shadeblocks(s, y, span, t.block)) {
-                shadepixels<textured, modulated, blended, specular>(s, y, first, last, t);
+                pixels(first, last);
             }
-            return;
-        }
-        if (!s.perspective) {
-            float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
-            double const cx = double(first) + 0.5;
-            if (!step.set(*span.tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
-                          double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1)) {
-                shadepixels<textured, modulated, blended, specular>(s, y, first, last, t);
-                return;
+        } else if (!s.perspective) {
+            if (!shadeaffine(s, y, span, t)) {
+                pixels(first, last);
             }
-            copiedspan c;
-            if (copyable(step, *span.tex, last - first + 1, c.source)) {
-                c.cover = cover;
-                copyspan(c, t);
-                return;
-            }
+        } else {
             t.prepare();
-            texelsteps const piece{step.s, step.q, step.ds, step.dq,
-                                   step.inside(*span.tex, last - first + 1)};
-            span.pieces = &piece;
-            span.piecelength = last - first + 1;
-            chosenspans().textured(span);
-            return;
+            shadeperspective(s, y, span, pixels);
         }
-        t.prepare();
-        // The pieces are handed to the kernel in batches; a piece too far out to step is drawn
-        // pixel by pixel between them.
-        constexpr int batch = 64;
-        texelsteps pieces[batch];
-        span.pieces = pieces;
-        span.piecelength = perspectivechunk;
-        int held = 0;
-        auto flush = [&](int end) {
-            if (held > 0) {
-                span.cover.last = end;
-                chosenspans().textured(span);
-            }
-            held = 0;
-        };
-        for (int x = first; x <= last; x += perspectivechunk) {
-            int const end = std::min(last, x + perspectivechunk - 1);
-            if (!perspectivestep(s, y, x, end, step)) {
-                flush(x - 1);
-                shadepixels<textured, modulated, blended, specular>(s, y, x, end, t);
-                continue;
-            }
-            if (held == 0) {
-                span.cover.first = x;
-            }
-            pieces[held++] = {step.s, step.q, step.ds, step.dq,
-                              step.inside(*span.tex, end - x + 1)};
-            if (held == batch) {
-                flush(end);
-            }
-        }
-        flush(last);
     }
 }
 
