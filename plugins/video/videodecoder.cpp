@@ -622,10 +622,12 @@ bool videodecoder::open(std::string const& path) {
     if (!m->rewind() || !m->decodeuntil(0)) {
         return m->fail("it is damaged: no picture of it can be decoded");
     }
-    if (m->info.fields == fieldorder::unknown) {
-        m->info.fields = m->shown->interlaced_frame == 0  ? fieldorder::progressive
-                         : m->shown->top_field_first != 0 ? fieldorder::topfirst
-                                                          : fieldorder::bottomfirst;
+    // The pictures themselves say best whether they are interlaced; containers often do not.
+    if (m->shown->interlaced_frame != 0) {
+        m->info.fields =
+            m->shown->top_field_first != 0 ? fieldorder::topfirst : fieldorder::bottomfirst;
+    } else if (m->info.fields == fieldorder::unknown) {
+        m->info.fields = fieldorder::progressive;
     }
     m->problem.clear();
     return true;
