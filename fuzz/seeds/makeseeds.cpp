@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the library's own writers: one folder per
 // target under the folder given, each file a valid input of that reader.
 #include "fuzz/seeds/pictureseeds.h"
+#include "fuzz/seeds/videoseeds.h"
 #include "fuzz/support/fuzzfiles.h"
 #include "vek/platform/registryfile.h"
 #include "vek/render/effectorg.h"
@@ -338,6 +339,12 @@ void resourceseeds() {
     }
 }
 
+void videoseeds() {
+    for (auto const& [name, bytes] : vekfuzz::videoseeds()) {
+        save("videofile", name, bytes);
+    }
+}
+
 void pictureseeds() {
     for (auto const& [name, bytes] : vekfuzz::pictureseeds()) {
         save("picturefile", name, bytes);
@@ -360,6 +367,7 @@ int main(int argc, char** argv) {
     imageseeds();
     tgaseeds();
     pictureseeds();
+    videoseeds();
     orgseeds();
     registryseeds();
     resourceseeds();

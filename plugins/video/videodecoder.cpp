@@ -72,9 +72,9 @@ int boundedbuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     return avcodec_default_get_buffer2(codec, frame, flags);
 }
 
-AVDictionary* decoderoptions(int threadcount) {
+AVDictionary* decoderoptions(int threadcount, std::int64_t maxpixels) {
     AVDictionary* options = nullptr;
-    av_dict_set_int(&options, "max_pixels", std::int64_t(maxpictureside) * maxpictureside, 0);
+    av_dict_set_int(&options, "max_pixels", maxpixels, 0);
     av_dict_set_int(&options, "threads", threadcount, 0);
     return options;
 }
@@ -155,14 +155,19 @@ bool isvalid(AVRational value) {
 
 // A keyframe packet, where decoding can start.
 struct keyframe {
-    std::int64_t time = 0;   // presentation
-    std::int64_t decode = 0; // the timestamp a seek is given
+    std::int64_t time = 0;    // presentation
+    std::int64_t decode = 0;  // the timestamp a seek is given
+    std::int64_t picture = 0; // its place in decoding order, which it is shown at too
+    std::int64_t latest = 0;  // the latest time of a packet decoded before the next keyframe
 };
 
 } // namespace
 
+constexpr std::int64_t largestarea = std::int64_t(maxpictureside) * maxpictureside;
+
 struct videodecoder::record {
     int threadcount = 0;
+    std::int64_t maxpixels = largestarea;
     streaminfo info;
     std::string problem = "nothing is open";
 
@@ -177,6 +182,12 @@ struct videodecoder::record {
     std::vector<std::int64_t> times; // presentation times of the stored pictures, sorted
     std::vector<keyframe> keyframes; // sorted by presentation time
     std::int64_t lastduration = 0;
+    // Streams whose packets do not say when they are shown (AVI) are taken as evenly spaced,
+    // spacing timebase units apart, their pictures numbered in the order they come out of the
+    // decoder from the keyframe sought to.
+    bool untimed = false;
+    std::int64_t spacing = 0;
+    std::int64_t nextuntimed = 0;
     std::int64_t shownpicture = -1;
     std::int64_t aheadpicture = -1;
     bool draining = false; // the demuxer reached the end; the decoder is being emptied
@@ -196,11 +207,26 @@ struct videodecoder::record {
         stream = -1;
         times.clear();
         keyframes.clear();
-        lastduration = 0;
+        lastduration = spacing = nextuntimed = 0;
+        untimed = false;
         shownpicture = aheadpicture = delivered = -1;
         draining = finished = false;
         concealed = decoded = 0;
         info = streaminfo{};
+    }
+
+    // True, the object failed with what is wrong, for a claimed picture size beyond the limits.
+    bool toolarge(int width, int height) {
+        if (oversized(width, height)) {
+            fail(oversizedproblem(width, height));
+            return true;
+        }
+        if (std::int64_t(width) * height > maxpixels) {
+            fail("it claims a picture of " + sizetext(width, height) + ", more than " +
+                 std::to_string(maxpixels) + " pixels");
+            return true;
+        }
+        return false;
     }
 
     bool fail(std::string text) {
@@ -264,23 +290,17 @@ bool videodecoder::record::openformat(std::string const& path) {
 }
 
 bool videodecoder::record::checkstream() {
+    // Formats without a header find their streams while the stream facts are probed.
     stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0) {
-        AVDictionary** none = nullptr;
-        if (avformat_find_stream_info(format.get(), none) >= 0) {
-            stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        }
-        if (stream < 0) {
-            return fail("it has no video stream");
+    if (stream >= 0) {
+        AVCodecParameters const* parameters = format->streams[stream]->codecpar;
+        if (toolarge(parameters->width, parameters->height)) {
+            return false;
         }
     }
-    AVCodecParameters const* parameters = format->streams[stream]->codecpar;
-    if (oversized(parameters->width, parameters->height)) {
-        return fail(oversizedproblem(parameters->width, parameters->height));
-    }
-    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+    std::vector<AVDictionary*> options(std::max(format->nb_streams, 1u), nullptr);
     for (auto& streamoptions : options) {
-        streamoptions = decoderoptions(1);
+        streamoptions = decoderoptions(1, maxpixels);
     }
     int const result = avformat_find_stream_info(format.get(), options.data());
     for (auto& streamoptions : options) {
@@ -290,9 +310,9 @@ bool videodecoder::record::checkstream() {
     if (stream < 0) {
         return fail("it has no video stream");
     }
-    parameters = format->streams[stream]->codecpar;
-    if (oversized(parameters->width, parameters->height)) {
-        return fail(oversizedproblem(parameters->width, parameters->height));
+    AVCodecParameters const* parameters = format->streams[stream]->codecpar;
+    if (toolarge(parameters->width, parameters->height)) {
+        return false;
     }
     if (result < 0 && (parameters->width <= 0 || parameters->height <= 0)) {
         return fail("it is truncated or damaged: its video stream cannot be read");
@@ -311,18 +331,35 @@ bool videodecoder::record::indexpictures() {
     }
     std::int64_t expected = AV_NOPTS_VALUE;
     std::int64_t lasttime = 0;
+    bool timed = false;
+    std::int64_t earliest = INT64_MAX;
+    std::int64_t firstdecode = INT64_MAX;
+    std::int64_t lastdecode = INT64_MIN;
     int result = 0;
     while ((result = av_read_frame(format.get(), reading.get())) >= 0) {
         if (reading->stream_index == stream) {
+            timed = timed || reading->pts != AV_NOPTS_VALUE;
+            untimed = untimed || reading->pts == AV_NOPTS_VALUE;
             std::int64_t time = reading->pts != AV_NOPTS_VALUE ? reading->pts : reading->dts;
             if (time == AV_NOPTS_VALUE) {
                 time = expected == AV_NOPTS_VALUE ? 0 : expected;
             }
             expected = time + std::max<std::int64_t>(reading->duration, 1);
+            earliest = std::min(earliest, time);
+            if (spacing == 0 && reading->duration > 0) {
+                spacing = reading->duration;
+            }
+            if (reading->dts != AV_NOPTS_VALUE) {
+                firstdecode = std::min(firstdecode, reading->dts);
+                lastdecode = std::max(lastdecode, reading->dts);
+            }
             times.push_back(time);
             if ((reading->flags & AV_PKT_FLAG_KEY) != 0) {
                 std::int64_t const decode = reading->dts != AV_NOPTS_VALUE ? reading->dts : time;
-                keyframes.push_back({time, decode});
+                keyframes.push_back({reading->pts != AV_NOPTS_VALUE ? time : AV_NOPTS_VALUE, decode,
+                                     std::int64_t(times.size()) - 1, time});
+            } else if (!keyframes.empty()) {
+                keyframes.back().latest = std::max(keyframes.back().latest, time);
             }
             if (times.size() == 1 || time >= lasttime) {
                 lasttime = time;
@@ -330,6 +367,31 @@ bool videodecoder::record::indexpictures() {
             }
         }
         av_packet_unref(reading.get());
+    }
+    // Without every presentation time, the pictures are taken as evenly spaced (as the formats
+    // that leave some out store them); a keyframe without one, as shown no later than the
+    // pictures decoded after it, so that a seek for them never starts past them.
+    if (untimed && !times.empty()) {
+        if (times.size() > 1 && lastdecode > firstdecode) {
+            spacing = (lastdecode - firstdecode) / std::int64_t(times.size() - 1);
+        }
+        if (spacing <= 0) {
+            AVRational const rate =
+                isvalid(video->r_frame_rate) ? video->r_frame_rate : AVRational{25, 1};
+            spacing = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video->time_base));
+        }
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            times[i] = earliest + std::int64_t(i) * spacing;
+        }
+        lastduration = spacing;
+    }
+    untimed = !timed;
+    for (keyframe& key : keyframes) {
+        if (!timed) {
+            key.time = times[std::size_t(key.picture)];
+        } else if (key.time == AV_NOPTS_VALUE) {
+            key.time = key.latest;
+        }
     }
     if (result != AVERROR_EOF) {
         return fail("it is truncated or damaged: reading stops after " +
@@ -372,7 +434,7 @@ bool videodecoder::record::opencodec() {
     }
     codec->pkt_timebase = format->streams[stream]->time_base;
     codec->get_buffer2 = boundedbuffer;
-    AVDictionary* options = decoderoptions(threadcount);
+    AVDictionary* options = decoderoptions(threadcount, maxpixels);
     int const result = avcodec_open2(codec.get(), decoder, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -401,6 +463,10 @@ void videodecoder::record::describe() {
     std::int64_t const first = times.front();
     std::int64_t const last = times.back();
     AVRational rate = video->avg_frame_rate;
+    if (untimed) {
+        rate = av_inv_q(av_mul_q(AVRational{int(std::min<std::int64_t>(spacing, INT32_MAX)), 1},
+                                 video->time_base));
+    }
     if (!isvalid(rate)) {
         rate = video->r_frame_rate;
     }
@@ -459,8 +525,9 @@ bool videodecoder::record::seekbefore(std::int64_t picture) {
     std::int64_t const time = times[std::size_t(picture)];
     auto key = std::upper_bound(keyframes.begin(), keyframes.end(), time,
                                 [](std::int64_t t, keyframe const& k) { return t < k.time; });
-    std::int64_t const target =
-        key == keyframes.begin() ? keyframes.front().decode : std::prev(key)->decode;
+    keyframe const& start = key == keyframes.begin() ? keyframes.front() : *std::prev(key);
+    std::int64_t const target = start.decode;
+    nextuntimed = start.picture;
     avcodec_flush_buffers(codec.get());
     draining = finished = false;
     shownpicture = aheadpicture = -1;
@@ -530,9 +597,12 @@ bool videodecoder::record::decodeuntil(std::int64_t picture) {
             return shownpicture >= 0;
         }
         std::int64_t const time = received->best_effort_timestamp;
-        std::int64_t number = time == AV_NOPTS_VALUE ? shownpicture + 1 : picturenumber(time);
-        if (number <= shownpicture && shownpicture >= 0) {
-            number = shownpicture + 1;
+        std::int64_t number = untimed                  ? nextuntimed++
+                              : time == AV_NOPTS_VALUE ? shownpicture + 1
+                                                       : picturenumber(time);
+        // Pictures shown before the one held (those that lead a keyframe sought to) are past.
+        if (number <= shownpicture) {
+            continue;
         }
         if (number > picture && shownpicture >= 0) {
             ++concealed;
@@ -605,6 +675,10 @@ videodecoder& videodecoder::operator=(videodecoder&& other) noexcept {
 
 void videodecoder::setthreadcount(int count) {
     m->threadcount = std::max(count, 0);
+}
+
+void videodecoder::setmaxpixels(std::int64_t pixels) {
+    m->maxpixels = std::clamp<std::int64_t>(pixels, 1, largestarea);
 }
 
 bool videodecoder::open(std::string const& path) {

@@ -60,22 +60,32 @@ TEST_F(videodecodertest, sequentialframesdecodeonceeach) {
     EXPECT_EQ(numberat(decoder, -3), 0);
 }
 
+// AVI files keep no presentation times: their pictures count in the order they are decoded.
 TEST_F(videodecodertest, seeksbackwardsandforwardsgivetherightframe) {
     clipspec spec;
     spec.frames = 120;
-    videodecoder decoder;
-    ASSERT_TRUE(decoder.open(clip("a.mkv", spec))) << decoder.problem();
-    for (int k : {100, 3, 3, 4, 57, 41, 42, 119, 0, 9, 10, 11, 80, 79, 60}) {
-        EXPECT_EQ(numberat(decoder, k), k);
+    for (char const* name : {"a.mkv", "a.avi"}) {
+        SCOPED_TRACE(name);
+        videodecoder decoder;
+        ASSERT_TRUE(decoder.open(clip(name, spec))) << decoder.problem();
+        EXPECT_EQ(decoder.getinfo().framecount, 120);
+        EXPECT_NEAR(decoder.getinfo().duration, 4.8, 1e-6);
+        for (int k : {100, 3, 3, 4, 57, 41, 42, 119, 0, 9, 10, 11, 80, 79, 60}) {
+            EXPECT_EQ(numberat(decoder, k), k);
+        }
+        EXPECT_EQ(decoder.getconcealedcount(), 0);
     }
-    EXPECT_EQ(decoder.getconcealedcount(), 0);
 }
 
+// Transport and program streams start their clocks late by themselves; an MPEG program stream
+// finds its streams only while they are probed.
 TEST_F(videodecodertest, afirsttimestampotherthanzeroisframezero) {
     clipspec offset;
     offset.output.insert(offset.output.end(), {"-output_ts_offset", "3.2"});
+    clipspec program;
+    program.output = {"-c:v", "mpeg2video", "-g", "10", "-bf", "2", "-q:v", "3"};
     for (auto const& [name, spec] : std::vector<std::pair<std::string, clipspec>>{
-             {"a.ts", clipspec{}}, {"a.mkv", offset}, {"b.mp4", offset}}) {
+             {"a.ts", clipspec{}}, {"a.mkv", offset}, {"b.mp4", offset}, {"a.mpg", program}}) {
         SCOPED_TRACE(name);
         videodecoder decoder;
         ASSERT_TRUE(decoder.open(clip(name, spec))) << decoder.problem();
