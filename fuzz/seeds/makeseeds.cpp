@@ -3,7 +3,6 @@
 #include "fuzz/seeds/pictureseeds.h"
 #include "fuzz/seeds/videoseeds.h"
 #include "fuzz/support/fuzzfiles.h"
-#include "vek/platform/registryfile.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/pluginorg.h"
 #include "vek/scene/effect.h"
@@ -16,6 +15,7 @@
 #include "vek/util/file.h"
 #include "vek/util/image.h"
 #include "vek/util/littleendian.h"
+#include "vek/util/registryfile.h"
 
 #include <cstdio>
 #include <cstring>
