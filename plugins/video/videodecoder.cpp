@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -94,7 +95,16 @@ int clockwiserotation(AVStream const& stream) {
     return int(((quarters % 4) + 4) % 4) * 90;
 }
 
-fieldorder fieldsof(AVFieldOrder order) {
+// The number held in a field of enumeration type: files may put any number there, which no
+// enumerator names.
+template <typename enumeration> int rawvalue(enumeration const& field) {
+    static_assert(sizeof(enumeration) == sizeof(int));
+    int value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
+fieldorder fieldsof(int order) {
     switch (order) {
     case AV_FIELD_PROGRESSIVE:
         return fieldorder::progressive;
@@ -109,7 +119,7 @@ fieldorder fieldsof(AVFieldOrder order) {
     }
 }
 
-colormatrix matrixof(AVColorSpace space, int height) {
+colormatrix matrixof(int space, int height) {
     switch (space) {
     case AVCOL_SPC_BT709:
         return colormatrix::bt709;
@@ -126,7 +136,7 @@ colormatrix matrixof(AVColorSpace space, int height) {
     }
 }
 
-colorrange rangeof(AVColorRange range, int format) {
+colorrange rangeof(int range, int format) {
     if (range == AVCOL_RANGE_JPEG) {
         return colorrange::full;
     }
@@ -494,9 +504,9 @@ void videodecoder::record::describe() {
             break;
         }
     }
-    info.fields = fieldsof(parameters->field_order);
-    info.matrix = matrixof(parameters->color_space, info.codedheight);
-    info.range = rangeof(parameters->color_range, parameters->format);
+    info.fields = fieldsof(rawvalue(parameters->field_order));
+    info.matrix = matrixof(rawvalue(parameters->color_space), info.codedheight);
+    info.range = rangeof(rawvalue(parameters->color_range), parameters->format);
     info.codecname = avcodec_get_name(parameters->codec_id);
 }
 

@@ -118,6 +118,11 @@ TEST_F(videodecodertest, variablerateframesarechosenbytheirtime) {
     EXPECT_EQ(readnumber(picture), 3);
 }
 
+std::string filebytes(std::filesystem::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 struct colourcase {
     char const* name;
     char const* colorspace;
@@ -176,6 +181,23 @@ TEST_F(videodecodertest, colourfollowsthematrixandrangeofthefile) {
     }
 }
 
+// A file may name a matrix by a number that means nothing; it is read as an untagged one.
+TEST_F(videodecodertest, acolourmatrixofnoknownnumberistakenasuntagged) {
+    std::string const tagged = (temp.path() / "tagged.mkv").string();
+    ASSERT_TRUE(vekvideotest::runffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:duration=0.2",
+                                         "-c:v", "ffv1", "-colorspace", "bt709", tagged}));
+    std::string bytes = filebytes(tagged);
+    std::size_t const matrix = bytes.find("\x55\xb1\x81\x01");
+    ASSERT_NE(matrix, std::string::npos);
+    bytes[matrix + 3] = char(100);
+    temp.writefile("strange.mkv", bytes);
+    videodecoder decoder;
+    ASSERT_TRUE(decoder.open((temp.path() / "strange.mkv").string())) << decoder.problem();
+    EXPECT_EQ(decoder.getinfo().matrix, vekvideo::colormatrix::bt601);
+    vekutil::image picture;
+    EXPECT_TRUE(decoder.readframe(2, picture));
+}
+
 // Turns a BGRA picture back by a clockwise rotation: coded pixel (x, y) lies where the turn takes
 // it.
 vekutil::image unturned(vekutil::image const& picture, int rotation, std::uint32_t width,
@@ -232,11 +254,6 @@ TEST_F(videodecodertest, rotationisappliedasffmpegshowsit) {
         }
         EXPECT_LT(difference / double(shown.size()), 2.0);
     }
-}
-
-std::string filebytes(std::filesystem::path const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(videodecodertest, badfilesarerefusedwithwhatiswrong) {
