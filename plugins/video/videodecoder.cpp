@@ -167,8 +167,15 @@ bool isvalid(AVRational value) {
 struct keyframe {
     std::int64_t time = 0;    // presentation
     std::int64_t decode = 0;  // the timestamp a seek is given
-    std::int64_t picture = 0; // its place in decoding order, which it is shown at too
-    std::int64_t latest = 0;  // the latest time of a packet decoded before the next keyframe
+    std::int64_t picture = 0; // its place in decoding order (the picture it shows, untimed)
+};
+
+// What the index keeps of a packet of the video stream.
+struct storedpacket {
+    std::int64_t pts = 0;
+    std::int64_t dts = 0;
+    std::int64_t duration = 0;
+    bool key = false;
 };
 
 } // namespace
@@ -194,8 +201,12 @@ struct videodecoder::record {
     std::int64_t lastduration = 0;
     // Streams whose packets do not say when they are shown (AVI) are taken as evenly spaced,
     // spacing timebase units apart, their pictures numbered in the order they come out of the
-    // decoder from the keyframe sought to.
+    // decoder from the keyframe sought to; so are, in any stream, pictures that come without a
+    // time of their own.
     bool untimed = false;
+    // Streams where only some packets say when they are shown (MPEG program streams) give no
+    // usable times right after a seek: they are decoded again from their start instead.
+    bool mixed = false;
     std::int64_t spacing = 0;
     std::int64_t nextuntimed = 0;
     std::int64_t shownpicture = -1;
@@ -218,7 +229,7 @@ struct videodecoder::record {
         times.clear();
         keyframes.clear();
         lastduration = spacing = nextuntimed = 0;
-        untimed = false;
+        untimed = mixed = false;
         shownpicture = aheadpicture = delivered = -1;
         draining = finished = false;
         concealed = decoded = 0;
@@ -248,6 +259,7 @@ struct videodecoder::record {
     bool openformat(std::string const& path);
     bool checkstream();
     bool indexpictures();
+    void placepictures(std::vector<storedpacket> const& packets);
     bool opencodec();
     void describe();
     bool rewind();
@@ -339,91 +351,106 @@ bool videodecoder::record::indexpictures() {
     if (!reading) {
         return fail("there is not enough memory to read it");
     }
-    std::int64_t expected = AV_NOPTS_VALUE;
-    std::int64_t lasttime = 0;
-    bool timed = false;
-    std::int64_t earliest = INT64_MAX;
-    std::int64_t firstdecode = INT64_MAX;
-    std::int64_t lastdecode = INT64_MIN;
+    std::vector<storedpacket> packets;
     int result = 0;
     while ((result = av_read_frame(format.get(), reading.get())) >= 0) {
         if (reading->stream_index == stream) {
-            timed = timed || reading->pts != AV_NOPTS_VALUE;
-            untimed = untimed || reading->pts == AV_NOPTS_VALUE;
-            std::int64_t time = reading->pts != AV_NOPTS_VALUE ? reading->pts : reading->dts;
-            if (time == AV_NOPTS_VALUE) {
-                time = expected == AV_NOPTS_VALUE ? 0 : expected;
-            }
-            expected = time + std::max<std::int64_t>(reading->duration, 1);
-            earliest = std::min(earliest, time);
-            if (spacing == 0 && reading->duration > 0) {
-                spacing = reading->duration;
-            }
-            if (reading->dts != AV_NOPTS_VALUE) {
-                firstdecode = std::min(firstdecode, reading->dts);
-                lastdecode = std::max(lastdecode, reading->dts);
-            }
-            times.push_back(time);
-            if ((reading->flags & AV_PKT_FLAG_KEY) != 0) {
-                std::int64_t const decode = reading->dts != AV_NOPTS_VALUE ? reading->dts : time;
-                keyframes.push_back({reading->pts != AV_NOPTS_VALUE ? time : AV_NOPTS_VALUE, decode,
-                                     std::int64_t(times.size()) - 1, time});
-            } else if (!keyframes.empty()) {
-                keyframes.back().latest = std::max(keyframes.back().latest, time);
-            }
-            if (times.size() == 1 || time >= lasttime) {
-                lasttime = time;
-                lastduration = reading->duration;
-            }
+            packets.push_back({reading->pts, reading->dts, reading->duration,
+                               (reading->flags & AV_PKT_FLAG_KEY) != 0});
         }
         av_packet_unref(reading.get());
     }
-    // Without every presentation time, the pictures are taken as evenly spaced (as the formats
-    // that leave some out store them); a keyframe without one, as shown no later than the
-    // pictures decoded after it, so that a seek for them never starts past them.
-    if (untimed && !times.empty()) {
-        if (times.size() > 1 && lastdecode > firstdecode) {
-            spacing = (lastdecode - firstdecode) / std::int64_t(times.size() - 1);
-        }
-        if (spacing <= 0) {
-            AVRational const rate =
-                isvalid(video->r_frame_rate) ? video->r_frame_rate : AVRational{25, 1};
-            spacing = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video->time_base));
-        }
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            times[i] = earliest + std::int64_t(i) * spacing;
-        }
-        lastduration = spacing;
-    }
-    untimed = !timed;
-    for (keyframe& key : keyframes) {
-        if (!timed) {
-            key.time = times[std::size_t(key.picture)];
-        } else if (key.time == AV_NOPTS_VALUE) {
-            key.time = key.latest;
-        }
-    }
     if (result != AVERROR_EOF) {
         return fail("it is truncated or damaged: reading stops after " +
-                    std::to_string(times.size()) + " frames");
+                    std::to_string(packets.size()) + " frames");
     }
-    if (times.empty()) {
+    if (packets.empty()) {
         return fail("it holds no video frames");
     }
     // Only these containers count their frames exactly in their header.
     bool const counted = std::string(format->iformat->name).find("mp4") != std::string::npos;
-    if (counted && video->nb_frames > std::int64_t(times.size())) {
-        return fail("it is truncated: " + std::to_string(times.size()) + " of its " +
+    if (counted && video->nb_frames > std::int64_t(packets.size())) {
+        return fail("it is truncated: " + std::to_string(packets.size()) + " of its " +
                     std::to_string(video->nb_frames) + " frames are there");
     }
-    if (keyframes.empty()) {
+    if (std::none_of(packets.begin(), packets.end(), [](storedpacket const& p) { return p.key; })) {
         return fail("it is damaged: its video has no keyframe to start decoding at");
     }
+    placepictures(packets);
+    return true;
+}
+
+// The presentation times of the packets, read in decoding order. Where some packets leave
+// theirs out (MPEG program streams, AVI with B-frames), those are reference pictures, each
+// shown when the next reference (a packet without a time, or shown later than decoded) is
+// decoded; where all do, the pictures are evenly spaced and counted
+// in the order the decoder gives them.
+void videodecoder::record::placepictures(std::vector<storedpacket> const& packets) {
+    AVStream const* video = format->streams[stream];
+    std::size_t const count = packets.size();
+    bool const alltimed = std::all_of(packets.begin(), packets.end(), [](storedpacket const& p) {
+        return p.pts != AV_NOPTS_VALUE;
+    });
+    untimed = std::none_of(packets.begin(), packets.end(),
+                           [](storedpacket const& p) { return p.pts != AV_NOPTS_VALUE; });
+    mixed = !alltimed && !untimed;
+    std::int64_t firstdecode = INT64_MAX;
+    std::int64_t lastdecode = INT64_MIN;
+    for (storedpacket const& p : packets) {
+        if (p.dts != AV_NOPTS_VALUE) {
+            firstdecode = std::min(firstdecode, p.dts);
+            lastdecode = std::max(lastdecode, p.dts);
+        }
+    }
+    if (count > 1 && lastdecode > firstdecode) {
+        spacing = (lastdecode - firstdecode) / std::int64_t(count - 1);
+    }
+    if (spacing <= 0) {
+        AVRational const rate =
+            isvalid(video->r_frame_rate) ? video->r_frame_rate : AVRational{25, 1};
+        spacing = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video->time_base));
+    }
+    std::int64_t const start = firstdecode == INT64_MAX ? 0 : firstdecode;
+    std::vector<std::int64_t> placed(count);
+    std::int64_t expected = start;
+    for (std::size_t i = 0; i < count; ++i) {
+        storedpacket const& p = packets[i];
+        std::int64_t const decode = p.dts != AV_NOPTS_VALUE ? p.dts : expected;
+        expected = decode + spacing;
+        if (alltimed) {
+            placed[i] = p.pts;
+        } else if (untimed) {
+            placed[i] = start + std::int64_t(i) * spacing;
+        } else if (p.pts != AV_NOPTS_VALUE) {
+            placed[i] = p.pts;
+        } else {
+            std::size_t next = i + 1;
+            std::int64_t after = decode;
+            // Pictures shown as they are decoded lie between; the next reference is not one.
+            for (; next < count && packets[next].pts != AV_NOPTS_VALUE &&
+                   packets[next].pts == packets[next].dts;
+                 ++next) {
+                after = std::max(after, packets[next].pts);
+            }
+            placed[i] = next < count && packets[next].dts != AV_NOPTS_VALUE ? packets[next].dts
+                                                                            : after + spacing;
+        }
+    }
+    times = placed;
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
+    std::size_t const last =
+        std::size_t(std::max_element(placed.begin(), placed.end()) - placed.begin());
+    lastduration = alltimed && packets[last].duration > 0 ? packets[last].duration : spacing;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (packets[i].key) {
+            std::int64_t const decode =
+                packets[i].dts != AV_NOPTS_VALUE ? packets[i].dts : placed[i];
+            keyframes.push_back({placed[i], decode, std::int64_t(i)});
+        }
+    }
     std::sort(keyframes.begin(), keyframes.end(),
               [](keyframe const& a, keyframe const& b) { return a.time < b.time; });
-    return true;
 }
 
 bool videodecoder::record::opencodec() {
@@ -535,7 +562,7 @@ bool videodecoder::record::seekbefore(std::int64_t picture) {
     std::int64_t const time = times[std::size_t(picture)];
     auto key = std::upper_bound(keyframes.begin(), keyframes.end(), time,
                                 [](std::int64_t t, keyframe const& k) { return t < k.time; });
-    keyframe const& start = key == keyframes.begin() ? keyframes.front() : *std::prev(key);
+    keyframe const& start = key == keyframes.begin() || mixed ? keyframes.front() : *std::prev(key);
     std::int64_t const target = start.decode;
     nextuntimed = start.picture;
     avcodec_flush_buffers(codec.get());
@@ -606,10 +633,17 @@ bool videodecoder::record::decodeuntil(std::int64_t picture) {
         if (nextpicture(received.get()) < 0) {
             return shownpicture >= 0;
         }
-        std::int64_t const time = received->best_effort_timestamp;
-        std::int64_t number = untimed                  ? nextuntimed++
-                              : time == AV_NOPTS_VALUE ? shownpicture + 1
-                                                       : picturenumber(time);
+        bool const timed = received->pts != AV_NOPTS_VALUE;
+        // A picture without a time counts on from the one before; the first after a seek has
+        // none to count from unless the whole stream is counted so or decoding began at its
+        // start.
+        bool const fromstart = nextuntimed == 0;
+        if (!untimed && !timed && shownpicture < 0 && !fromstart) {
+            continue;
+        }
+        std::int64_t const number = untimed ? nextuntimed++
+                                    : timed ? picturenumber(received->pts)
+                                            : shownpicture + 1;
         // Pictures shown before the one held (those that lead a keyframe sought to) are past.
         if (number <= shownpicture) {
             continue;

@@ -60,14 +60,18 @@ TEST_F(videodecodertest, sequentialframesdecodeonceeach) {
     EXPECT_EQ(numberat(decoder, -3), 0);
 }
 
-// AVI files keep no presentation times: their pictures count in the order they are decoded.
+// AVI files keep no presentation times for H.264 (their pictures count in the order they are
+// decoded), and for MPEG-4 with B-frames only those of the B-frames.
 TEST_F(videodecodertest, seeksbackwardsandforwardsgivetherightframe) {
     clipspec spec;
     spec.frames = 120;
-    for (char const* name : {"a.mkv", "a.avi"}) {
+    clipspec mpeg4 = spec;
+    mpeg4.output = {"-c:v", "mpeg4", "-bf", "2", "-g", "10", "-q:v", "3"};
+    for (auto const& [name, made] : std::vector<std::pair<std::string, clipspec>>{
+             {"a.mkv", spec}, {"a.avi", spec}, {"b.avi", mpeg4}}) {
         SCOPED_TRACE(name);
         videodecoder decoder;
-        ASSERT_TRUE(decoder.open(clip(name, spec))) << decoder.problem();
+        ASSERT_TRUE(decoder.open(clip(name, made))) << decoder.problem();
         EXPECT_EQ(decoder.getinfo().framecount, 120);
         EXPECT_NEAR(decoder.getinfo().duration, 4.8, 1e-6);
         for (int k : {100, 3, 3, 4, 57, 41, 42, 119, 0, 9, 10, 11, 80, 79, 60}) {
