@@ -41,11 +41,12 @@ fs::path const& clip() {
 
 void BM_videodecoder_sequential(benchmark::State& state) {
     int const threads = int(state.range(0));
+    std::string const file = clip().string();
     vekutil::image picture;
     for (auto _ : state) {
         vekvideo::videodecoder decoder;
         decoder.setthreadcount(threads);
-        if (!decoder.open(clip().string())) {
+        if (!decoder.open(file)) {
             state.SkipWithError(decoder.problem().c_str());
             return;
         }

@@ -735,8 +735,9 @@ bool videodecoder::open(std::string const& path) {
     if (m->info.codedwidth <= 0 || m->info.codedheight <= 0) {
         return m->fail("it is damaged: its pictures have no size");
     }
-    m->converter = std::make_unique<bgraconverter>(m->info.codedwidth, m->info.codedheight,
-                                                   m->info.rotation, m->info.matrix, m->info.range);
+    m->converter =
+        std::make_unique<bgraconverter>(m->info.codedwidth, m->info.codedheight, m->info.rotation,
+                                        m->info.matrix, m->info.range, m->threadcount);
     if (!m->rewind() || !m->decodeuntil(0)) {
         return m->fail("it is damaged: no picture of it can be decoded");
     }

@@ -369,6 +369,26 @@ TEST_F(videodecodertest, twodecodersononefileontwothreadsshareno_state) {
     EXPECT_EQ(backwards, 60);
 }
 
+// Pictures tall enough are converted in bands of rows on several threads: the bands meet
+// without a seam.
+TEST_F(videodecodertest, bandsonseveralthreadsgivethepictureofone) {
+    std::string const path = (temp.path() / "tall.mp4").string();
+    ASSERT_TRUE(vekvideotest::runffmpeg({"-f", "lavfi", "-i", "testsrc2=size=352x288:duration=0.4",
+                                         "-c:v", "libx264", "-pix_fmt", "yuv420p", path}));
+    vekutil::image pictures[2];
+    int const threads[2] = {1, 5};
+    for (int i = 0; i < 2; ++i) {
+        videodecoder decoder;
+        decoder.setthreadcount(threads[i]);
+        ASSERT_TRUE(decoder.open(path)) << decoder.problem();
+        ASSERT_TRUE(decoder.readframe(6, pictures[i]));
+    }
+    ASSERT_EQ(pictures[0].bufbytes, 352u * 288u * 4u);
+    ASSERT_EQ(pictures[1].bufbytes, pictures[0].bufbytes);
+    EXPECT_TRUE(std::equal(pictures[0].buffer, pictures[0].buffer + pictures[0].bufbytes,
+                           pictures[1].buffer));
+}
+
 TEST_F(videodecodertest, framesgointoacallersbufferofanystride) {
     videodecoder decoder;
     ASSERT_TRUE(decoder.open(clip("a.webm", clipspec{.output = {"-c:v", "libvpx-vp9", "-deadline",
