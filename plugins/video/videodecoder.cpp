@@ -774,13 +774,13 @@ streaminfo const& videodecoder::getinfo() const {
     return m->info;
 }
 
+// Frame indexes are ticks of a clock running at the frame rate.
 bool videodecoder::readframe(std::int64_t index, vekutil::image& target) {
-    return readframeat(index * m->info.framerate.den, rational{m->info.framerate.num, 1}, target);
+    return readframeat(index, m->info.framerate, target);
 }
 
 bool videodecoder::readframe(std::int64_t index, unsigned char* bgra, std::size_t stride) {
-    return readframeat(index * m->info.framerate.den, rational{m->info.framerate.num, 1}, bgra,
-                       stride);
+    return readframeat(index, m->info.framerate, bgra, stride);
 }
 
 bool videodecoder::readframeat(std::int64_t ticks, rational tickrate, vekutil::image& target) {
