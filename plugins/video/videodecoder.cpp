@@ -207,8 +207,8 @@ struct videodecoder::record {
     std::int64_t lastduration = 0;
     // Streams whose packets do not say when they are shown (AVI) are taken as evenly spaced,
     // spacing timebase units apart, their pictures numbered in the order they come out of the
-    // decoder from the keyframe sought to; so are, in any stream, pictures that come without a
-    // time of their own.
+    // decoder from the keyframe sought to (nextuntimed); in other streams a picture without a
+    // time of its own counts on from the one before.
     bool untimed = false;
     // Streams where only some packets say when they are shown (MPEG program streams) give no
     // usable times right after a seek: they are decoded again from their start instead.
