@@ -1,24 +1,13 @@
 // The vek command's host.
 #include "tools/vek/renderhost.h"
 
+#include "vek/render/render.h"
+#include "vek/scene/time.h"
 #include "vek/util/registry.h"
 
 namespace vektool {
 
 namespace {
-
-void scaled(vekutil::image const& source, std::uint32_t width, std::uint32_t height,
-            vekutil::image& target) {
-    target.cleanup();
-    target.type = 18;
-    target.roworder = 2;
-    target.rowalign = 4;
-    target.width = target.bufwidth = width;
-    target.height = target.bufheight = height;
-    if (target.createbuffer()) {
-        source.copyconvert(target);
-    }
-}
 
 void filldefault(vekutil::registry& key, char const* name) {
     vekutil::text value;
@@ -30,12 +19,15 @@ void filldefault(vekutil::registry& key, char const* name) {
 } // namespace
 
 struct renderhost::record {
-    vekutil::image clips[2];
+    clipfeed* feeds[2] = {nullptr, nullptr};
+    long held[2] = {-1, -1}; // the frame of each feed last handed out
+    std::string failure;
 };
 
 renderhost::renderhost() : m(new record) {}
 
 renderhost::~renderhost() {
+    releaseclips();
     delete m;
 }
 
@@ -56,36 +48,64 @@ vekutil::text renderhost::renderengine() {
     return value;
 }
 
-void renderhost::setclips(vekutil::image const& a, vekutil::image const& b, std::uint32_t width,
-                          std::uint32_t height) {
-    scaled(a, width, height, m->clips[0]);
-    scaled(b, width, height, m->clips[1]);
+void renderhost::setclips(clipfeed* a, clipfeed* b) {
+    releaseclips();
+    m->feeds[0] = a;
+    m->feeds[1] = b;
+}
+
+void renderhost::releaseclips() {
+    for (int t = 0; t < 2; ++t) {
+        if (m->feeds[t] != nullptr && m->held[t] >= 0) {
+            m->feeds[t]->release(static_cast<unsigned long>(m->held[t]));
+        }
+        m->held[t] = -1;
+    }
+}
+
+std::string const& renderhost::failure() const {
+    return m->failure;
 }
 
 bool renderhost::getframe(unsigned long track, vekutil::image* image) {
     if (image == nullptr) {
         return false;
     }
-    if (track != 1 && track != 2) {
+    clipfeed* feed = track == 1 || track == 2 ? m->feeds[track - 1] : nullptr;
+    if (feed == nullptr) {
         image->cleanup();
         return false;
     }
-    vekutil::image const& clip = m->clips[track - 1];
+    vek::time const& clock = getrender()->gettime();
+    long const frame = clock.scale > 0 ? clock.position / clock.scale : clock.position;
+    long& held = m->held[track - 1];
+    if (held >= 0 && held < frame) {
+        feed->release(static_cast<unsigned long>(frame - 1));
+    }
+    held = frame;
+    vekutil::image const* clip = feed->frame(static_cast<unsigned long>(frame < 0 ? 0 : frame));
     // The texture size the effect gave the image at the start of the sequence stays.
-    bool const samesize = image->width == clip.width && image->height == clip.height;
+    bool const samesize =
+        clip != nullptr && image->width == clip->width && image->height == clip->height;
     std::uint32_t const powwidth = image->powwidth;
     std::uint32_t const powheight = image->powheight;
     float const powscalex = image->powscalex;
     float const powscaley = image->powscaley;
     image->cleanup();
-    image->copy(clip);
+    if (clip == nullptr) {
+        if (m->failure.empty()) {
+            m->failure = std::string(track == 1 ? "clip A" : "clip B") + ": " + feed->problem();
+        }
+        return false;
+    }
+    image->copyref(*clip);
     if (samesize && powwidth != 0) {
         image->powwidth = powwidth;
         image->powheight = powheight;
         image->powscalex = powscalex;
         image->powscaley = powscaley;
     }
-    return image->buffer != nullptr;
+    return true;
 }
 
 bool renderhost::endframe(unsigned long, vekutil::image*) {

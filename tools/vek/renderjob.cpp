@@ -2,6 +2,9 @@
 #include "tools/vek/renderjob.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "tools/vek/videowriter.h"
 
 namespace vektool {
 
@@ -22,6 +25,14 @@ bool parsenumber(std::string_view digits, unsigned long low, unsigned long high,
     return true;
 }
 
+bool parsedecimal(std::string const& text, double& value) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
+        return false;
+    }
+    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
 // Applies option `name` with its value; false with problem set for a bad value.
 bool takeoption(std::string const& name, std::string const& value, renderjob& job,
                 std::string& problem) {
@@ -39,6 +50,47 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
                       std::to_string(maxframes);
             return false;
         }
+        job.framesgiven = true;
+        return true;
+    }
+    if (name == "--duration") {
+        if (!parseseconds(value, job.duration)) {
+            problem = "bad duration '" + value + "': give seconds above 0, such as 2 or 1.5";
+            return false;
+        }
+        return true;
+    }
+    if (name == "--fps") {
+        if (!parserate(value, job.fps)) {
+            problem = "bad frame rate '" + value +
+                      "': give frames per second from 1 to 1000, such as 25, 29.97 or 30000/1001";
+            return false;
+        }
+        return true;
+    }
+    if (name == "--fit") {
+        if (!parsefitmode(value, job.fit)) {
+            problem = "bad fit '" + value + "': give fit, fill or stretch";
+            return false;
+        }
+        return true;
+    }
+    if (name == "--codec") {
+        if (!isvideocodec(value)) {
+            problem = "unknown codec '" + value + "': give h264, hevc, vp9, prores, ffv1 or png";
+            return false;
+        }
+        job.codec = value;
+        return true;
+    }
+    if (name == "--crf") {
+        unsigned long crf = 0;
+        if (!parsenumber(value, 0, maxcrf, crf)) {
+            problem = "bad quality '" + value + "': give --crf a whole number from 0 to " +
+                      std::to_string(maxcrf);
+            return false;
+        }
+        job.crf = int(crf);
         return true;
     }
     if (!parsesize(value, job.width, job.height)) {
@@ -46,12 +98,18 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
                   std::to_string(maxside) + " pixels (for example 720x576)";
         return false;
     }
+    job.sizegiven = true;
     return true;
 }
 
 bool takesvalue(std::string const& name) {
-    return name == "--from" || name == "--to" || name == "--frames" || name == "--size" ||
-           name == "--out";
+    for (char const* known : {"--from", "--to", "--frames", "--duration", "--fps", "--size",
+                              "--fit", "--codec", "--crf", "--out"}) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -70,6 +128,50 @@ bool parsesize(std::string const& size, std::uint32_t& width, std::uint32_t& hei
     }
     width = std::uint32_t(w);
     height = std::uint32_t(h);
+    return true;
+}
+
+bool parserate(std::string const& text, vekvideo::rational& rate) {
+    std::size_t const slash = text.find('/');
+    if (slash != std::string::npos) {
+        unsigned long num = 0;
+        unsigned long den = 0;
+        std::string_view const view(text);
+        if (!parsenumber(view.substr(0, slash), 1, 1000000, num) ||
+            !parsenumber(view.substr(slash + 1), 1, 1000000, den) || num > 1000 * den ||
+            num < den) {
+            return false;
+        }
+        rate = vekvideo::rational{std::int64_t(num), std::int64_t(den)};
+        return true;
+    }
+    double value = 0.0;
+    if (!parsedecimal(text, value) || value < 1.0 || value > 1000.0) {
+        return false;
+    }
+    // 29.97 and the like are the NTSC rates: 30000/1001.
+    for (long base : {24L, 30L, 60L, 120L}) {
+        if (std::fabs(value - double(base) * 1000.0 / 1001.0) < 0.006) {
+            rate = vekvideo::rational{base * 1000, 1001};
+            return true;
+        }
+    }
+    rate = vekvideo::rational{std::llround(value * 1000.0), 1000};
+    for (std::int64_t factor : {1000, 100, 10, 5, 2}) {
+        while (rate.num % factor == 0 && rate.den % factor == 0) {
+            rate.num /= factor;
+            rate.den /= factor;
+        }
+    }
+    return true;
+}
+
+bool parseseconds(std::string const& text, double& seconds) {
+    double value = 0.0;
+    if (!parsedecimal(text, value) || !(value > 0.0) || value > 86400.0) {
+        return false;
+    }
+    seconds = value;
     return true;
 }
 
@@ -108,6 +210,15 @@ bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::s
         }
         job.effect = arg;
         haveeffect = true;
+    }
+    if (job.framesgiven && job.duration > 0.0) {
+        problem = "give --frames or --duration, not both";
+        return false;
+    }
+    if ((!job.codec.empty() || job.crf >= 0) && !isvideoname(job.out)) {
+        problem = "--codec and --crf are for video output: give --out a .mp4, .mkv, .mov, .webm "
+                  "or .avi file";
+        return false;
     }
     return true;
 }

@@ -1,0 +1,27 @@
+// A clip named on the command line: a still picture or a video file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "plugins/video/videodecoder.h"
+#include "vek/util/image.h"
+
+namespace vektool {
+
+struct clipfile {
+    std::string path;
+    vekutil::image picture;                        // a still picture, or empty
+    std::unique_ptr<vekvideo::videodecoder> video; // an open video, or null
+
+    bool isvideo() const { return video != nullptr; }
+    int width() const;
+    int height() const;
+};
+
+// Opens the file at a native path: a TGA, PNG or JPEG picture by its extension (any case),
+// anything else as a video. False, with problem saying what is wrong, when it can be read as
+// neither.
+bool openclipfile(std::string const& path, clipfile& clip, std::string& problem);
+
+} // namespace vektool
