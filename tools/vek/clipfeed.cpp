@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vektool {
 
@@ -39,7 +40,7 @@ struct clipfeed::record {
     mutable std::mutex lock;
     std::condition_variable changed;
     unsigned long made = 0;     // frames below this are ready
-    unsigned long released = 0; // frames below this may be reused
+    std::vector<char> released; // for each frame, whether it may be reused
     bool stopping = false;
     bool failed = false;
     std::string problem;
@@ -82,7 +83,8 @@ struct clipfeed::record {
         for (unsigned long i = 0; i < frames; ++i) {
             {
                 std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return stopping || i < released + depth; });
+                changed.wait(hold,
+                             [&] { return stopping || i < depth || released[i - depth] != 0; });
                 if (stopping) {
                     return;
                 }
@@ -133,6 +135,7 @@ void clipfeed::showvideo(std::unique_ptr<vekvideo::videodecoder> video, std::int
     m->start = start;
     m->rate = rate;
     m->frames = frames;
+    m->released.assign(frames, 0);
     m->fitter = std::make_unique<picturefitter>(width, height, mode);
     for (vekutil::image& slot : m->slots) {
         if (!makeframe(width, height, slot)) {
@@ -153,7 +156,7 @@ vekutil::image const* clipfeed::frame(unsigned long i) {
         return nullptr;
     }
     m->changed.wait(hold, [&] { return m->failed || i < m->made; });
-    return i < m->made && i >= m->released ? &m->slots[i % depth] : nullptr;
+    return i < m->made && m->released[i] == 0 ? &m->slots[i % depth] : nullptr;
 }
 
 void clipfeed::release(unsigned long i) {
@@ -162,7 +165,9 @@ void clipfeed::release(unsigned long i) {
     }
     {
         std::lock_guard<std::mutex> hold(m->lock);
-        m->released = std::max(m->released, i + 1);
+        if (i < m->frames) {
+            m->released[i] = 1;
+        }
     }
     m->changed.notify_all();
 }

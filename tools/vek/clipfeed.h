@@ -17,7 +17,7 @@ namespace vektool {
 // picture, the first picture before that and the last one after its end.
 class clipfeed {
   public:
-    // How many frames a video feed may decode ahead of the oldest one held.
+    // How many frames a video feed may decode ahead of the oldest one not released.
     static constexpr unsigned long depth = 4;
 
     clipfeed();
@@ -35,10 +35,11 @@ class clipfeed {
                    std::uint32_t height, fitmode mode);
 
     // The BGRA picture (type 18, top row first) of frame i, once it is ready; null when the
-    // video could not be decoded (problem() says why) or i lies past the frames. The picture
-    // stays as it is until release(i).
+    // video could not be decoded (problem() says why), i lies past the frames or was
+    // released. The picture stays as it is until release(i).
     vekutil::image const* frame(unsigned long i);
-    // Frame i and every one before it may be reused; any thread may call it.
+    // Frame i is no longer needed (whether it was asked for or not); every frame must be
+    // released for the ones `depth` later to be made. Any thread may call it.
     void release(unsigned long i);
 
     std::string problem() const;

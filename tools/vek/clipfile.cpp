@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "plugins/pictures/picturefile.h"
@@ -28,6 +29,14 @@ int clipfile::width() const {
 
 int clipfile::height() const {
     return video != nullptr ? video->getinfo().height : int(picture.height);
+}
+
+std::int64_t clipfile::framesat(vekvideo::rational fps) const {
+    vekvideo::streaminfo const& info = video->getinfo();
+    if (info.framerate.num * fps.den == fps.num * info.framerate.den) {
+        return info.framecount;
+    }
+    return std::llround(info.duration * double(fps.num) / double(fps.den));
 }
 
 bool openclipfile(std::string const& path, clipfile& clip, std::string& problem) {

@@ -1,6 +1,7 @@
 // A clip named on the command line: a still picture or a video file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ struct clipfile {
     bool isvideo() const { return video != nullptr; }
     int width() const;
     int height() const;
+    // A video's length in frames of the rate: its frame count at its own rate, else its
+    // duration in frames of the rate, rounded.
+    std::int64_t framesat(vekvideo::rational fps) const;
 };
 
 // Opens the file at a native path: a TGA, PNG or JPEG picture by its extension (any case),

@@ -7,6 +7,7 @@
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
 #include "tools/vek/infocommand.h"
+#include "tools/vek/joincommand.h"
 #include "tools/vek/panelcommand.h"
 #include "tools/vek/rendercommand.h"
 
@@ -25,7 +26,9 @@ struct command {
 // without arguments.
 command const commands[] = {
     {"render", vektool::rendercommand,
-     "render a transition between two clips into PNG frames and a contact sheet"},
+     "render a transition between two clips into a video or PNG frames"},
+    {"join", vektool::joincommand,
+     "join two video clips with a transition over their overlap, sound crossfaded"},
     {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },
      "print what an effect, mesh or image file holds"},
     {"convert", [](std::vector<std::string> const& args) { return vektool::convertcommand(args); },

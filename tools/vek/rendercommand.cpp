@@ -88,16 +88,6 @@ bool locateeffect(renderhost& host, std::string const& argument, vekutil::text& 
     return true;
 }
 
-vek::time sequenceclock(unsigned long frames, vekvideo::rational fps) {
-    // One sample per frame; the last frame stands at the end of the effect.
-    vek::time clock;
-    clock.rate = std::int32_t(fps.num);
-    clock.scale = std::int32_t(fps.den);
-    clock.length = std::int32_t((frames - 1) * fps.den);
-    clock.position = 0;
-    return clock;
-}
-
 vekvideo::rational framerate(renderjob const& job, clipfile const clips[2]) {
     if (job.fps.num > 0) {
         return job.fps;
@@ -110,16 +100,18 @@ vekvideo::rational framerate(renderjob const& job, clipfile const clips[2]) {
     return vekvideo::rational{25, 1};
 }
 
-// The clip's length in frames of the sequence's rate.
-std::int64_t framesof(clipfile const& clip, vekvideo::rational fps) {
-    vekvideo::streaminfo const& info = clip.video->getinfo();
-    if (info.framerate.num * fps.den == fps.num * info.framerate.den) {
-        return info.framecount;
-    }
-    return std::llround(info.duration * double(fps.num) / double(fps.den));
+} // namespace
+
+vek::time sequenceclock(unsigned long frames, vekvideo::rational fps) {
+    // One sample per frame; the last frame stands at the end of the effect.
+    vek::time clock;
+    clock.rate = std::int32_t(fps.num);
+    clock.scale = std::int32_t(fps.den);
+    clock.length = std::int32_t((frames - 1) * fps.den);
+    clock.position = 0;
+    return clock;
 }
 
-// Says once that a clip of another shape than the frame is fitted into it.
 void noteaspect(clipfile const& clip, char const* name, renderjob const& job) {
     vekvideo::rational const pixel =
         clip.isvideo() ? clip.video->getinfo().sampleaspect : vekvideo::rational{1, 1};
@@ -136,12 +128,13 @@ void noteaspect(clipfile const& clip, char const* name, renderjob const& job) {
                  unsigned(job.height), how);
 }
 
+namespace {
+
 // The feed of clip A (its tail, when a video) or B (its head), or of the built-in picture.
 bool startfeed(clipfile& clip, int builtin, renderjob const& job, vekvideo::rational fps,
                clipfeed& feed, std::string& problem) {
     if (clip.isvideo()) {
-        std::int64_t const start =
-            builtin == 1 ? framesof(clip, fps) - std::int64_t(job.frames) : 0;
+        std::int64_t const start = builtin == 1 ? clip.framesat(fps) - std::int64_t(job.frames) : 0;
         feed.showvideo(std::move(clip.video), start, fps, job.frames, job.width, job.height,
                        job.fit);
         return true;
@@ -299,38 +292,16 @@ int run(renderjob job) {
         return fail(problem);
     }
 
-    std::string looked;
-    std::string const product = findproduct(looked);
-    if (product.empty()) {
-        return fail("no product folder (looked in " + looked +
-                    "); build the project or set VEK_PRODUCT");
+    std::string product;
+    if (!openproductfolder(product)) {
+        return 1;
     }
-    if (!registerproduct(product)) {
-        return fail("the product folder " + quoted(product) +
-                    " cannot be named in the library's path form");
-    }
-
     renderhost host;
-    if (!host.openconfiguration()) {
-        return fail("cannot open or make the configuration key HKEY_CURRENT_USER\\" +
-                    std::string(configurationkey) + " (is the configuration store damaged?)");
-    }
-    std::string const argument = job.effect.empty() ? defaulteffect : job.effect;
-    vekutil::text effectfile;
-    if (!locateeffect(host, argument, effectfile, problem)) {
-        return fail(problem);
+    std::string effectname;
+    if (!openeffect(host, job.effect.empty() ? defaulteffect : job.effect, effectname)) {
+        return 1;
     }
     vek::render& r = *host.getrender();
-    vek::effect& effect = *r.geteffect();
-    if (!effect.read(effectfile)) {
-        return fail("the effect file " + quoted(effectfile.cstring()) +
-                    " is damaged or is no effect file");
-    }
-    if (effect.getname().length() == 0) {
-        return fail("the effect file " + quoted(effectfile.cstring()) +
-                    " holds no effect (its header has no name)");
-    }
-
     for (int c = 0; c < 2; ++c) {
         if (!clips[c].path.empty()) {
             noteaspect(clips[c], c == 0 ? "A" : "B", job);
@@ -347,25 +318,75 @@ int run(renderjob job) {
     r.setwidth(job.width);
     r.setheight(job.height);
     r.settime(sequenceclock(job.frames, fps));
-    r.setback(vek::color{0.0f, 0.0f, 0.0f, 1.0f});
-    r.beginsequence();
-    if (r.getengine() == nullptr) {
-        std::string const engine = host.renderengine().cstring();
-        r.endsequence();
-        return fail(engine.empty()
-                        ? "no rendering engine is configured (the value Rend_Engine is empty)"
-                        : "the rendering engine " + quoted(engine) +
-                              " named by the configuration value Rend_Engine is not installed "
-                              "in " +
-                              product + "/plugins");
+    if (!startsequence(host, product)) {
+        return 1;
     }
-    int const result = renderframes(runstate{job, host, effect.getname().cstring(), out});
+    int const result = renderframes(runstate{job, host, effectname, out});
     r.endsequence();
     host.releaseclips();
     return result;
 }
 
 } // namespace
+
+bool openproductfolder(std::string& product) {
+    std::string looked;
+    product = findproduct(looked);
+    if (product.empty()) {
+        fail("no product folder (looked in " + looked + "); build the project or set VEK_PRODUCT");
+        return false;
+    }
+    if (!registerproduct(product)) {
+        fail("the product folder " + vektool::quoted(product) +
+             " cannot be named in the library's path form");
+        return false;
+    }
+    return true;
+}
+
+bool openeffect(renderhost& host, std::string const& argument, std::string& effectname) {
+    std::string problem;
+    if (!host.openconfiguration()) {
+        fail("cannot open or make the configuration key HKEY_CURRENT_USER\\" +
+             std::string(configurationkey) + " (is the configuration store damaged?)");
+        return false;
+    }
+    vekutil::text effectfile;
+    if (!locateeffect(host, argument, effectfile, problem)) {
+        fail(problem);
+        return false;
+    }
+    vek::effect& effect = *host.getrender()->geteffect();
+    if (!effect.read(effectfile)) {
+        fail("the effect file " + quoted(effectfile.cstring()) +
+             " is damaged or is no effect file");
+        return false;
+    }
+    if (effect.getname().length() == 0) {
+        fail("the effect file " + quoted(effectfile.cstring()) +
+             " holds no effect (its header has no name)");
+        return false;
+    }
+    effectname = effect.getname().cstring();
+    return true;
+}
+
+bool startsequence(renderhost& host, std::string const& product) {
+    vek::render& r = *host.getrender();
+    r.setback(vek::color{0.0f, 0.0f, 0.0f, 1.0f});
+    r.beginsequence();
+    if (r.getengine() == nullptr) {
+        std::string const engine = host.renderengine().cstring();
+        r.endsequence();
+        fail(engine.empty() ? "no rendering engine is configured (the value Rend_Engine is empty)"
+                            : "the rendering engine " + quoted(engine) +
+                                  " named by the configuration value Rend_Engine is not "
+                                  "installed in " +
+                                  product + "/plugins");
+        return false;
+    }
+    return true;
+}
 
 std::string renderusage() {
     return std::string(

@@ -19,8 +19,16 @@ void filldefault(vekutil::registry& key, char const* name) {
 } // namespace
 
 struct renderhost::record {
+    // Releases the frames of feed t before `frame` that are not yet released.
+    void releasebefore(int t, unsigned long frame) {
+        for (; feeds[t] != nullptr && next[t] < frame; ++next[t]) {
+            feeds[t]->release(next[t]);
+        }
+    }
+
     clipfeed* feeds[2] = {nullptr, nullptr};
-    long held[2] = {-1, -1}; // the frame of each feed last handed out
+    unsigned long first[2] = {0, 0};
+    unsigned long next[2] = {0, 0}; // the first frame of each feed not yet released
     std::string failure;
 };
 
@@ -48,18 +56,21 @@ vekutil::text renderhost::renderengine() {
     return value;
 }
 
-void renderhost::setclips(clipfeed* a, clipfeed* b) {
+void renderhost::setclips(clipfeed* a, clipfeed* b, unsigned long firsta, unsigned long firstb) {
     releaseclips();
     m->feeds[0] = a;
     m->feeds[1] = b;
+    m->first[0] = m->next[0] = firsta;
+    m->first[1] = m->next[1] = firstb;
 }
 
 void renderhost::releaseclips() {
+    vek::time const& clock = getrender()->gettime();
+    unsigned long const frames =
+        clock.scale > 0 ? static_cast<unsigned long>(clock.length / clock.scale) + 1 : 1;
     for (int t = 0; t < 2; ++t) {
-        if (m->feeds[t] != nullptr && m->held[t] >= 0) {
-            m->feeds[t]->release(static_cast<unsigned long>(m->held[t]));
-        }
-        m->held[t] = -1;
+        m->releasebefore(t, m->first[t] + frames);
+        m->feeds[t] = nullptr;
     }
 }
 
@@ -77,13 +88,10 @@ bool renderhost::getframe(unsigned long track, vekutil::image* image) {
         return false;
     }
     vek::time const& clock = getrender()->gettime();
-    long const frame = clock.scale > 0 ? clock.position / clock.scale : clock.position;
-    long& held = m->held[track - 1];
-    if (held >= 0 && held < frame) {
-        feed->release(static_cast<unsigned long>(frame - 1));
-    }
-    held = frame;
-    vekutil::image const* clip = feed->frame(static_cast<unsigned long>(frame < 0 ? 0 : frame));
+    long const step = clock.scale > 0 ? clock.position / clock.scale : clock.position;
+    long const frame = long(m->first[track - 1]) + (step < 0 ? 0 : step);
+    m->releasebefore(int(track - 1), static_cast<unsigned long>(frame));
+    vekutil::image const* clip = feed->frame(static_cast<unsigned long>(frame));
     // The texture size the effect gave the image at the start of the sequence stays.
     bool const samesize =
         clip != nullptr && image->width == clip->width && image->height == clip->height;

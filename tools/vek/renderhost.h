@@ -33,8 +33,8 @@ class renderhost : public vek::host {
     vekutil::text renderengine();
 
     // Takes the feeds of clips A and B, which stay the caller's. The render's clock position
-    // p is frame p / scale of the feeds.
-    void setclips(clipfeed* a, clipfeed* b);
+    // p shows frame firsta + p / scale of feed A and firstb + p / scale of feed B.
+    void setclips(clipfeed* a, clipfeed* b, unsigned long firsta = 0, unsigned long firstb = 0);
     // Lets the feeds reuse every picture handed out.
     void releaseclips();
     // Why a clip's picture could not be had, naming the clip; empty while all went well.

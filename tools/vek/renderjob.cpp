@@ -175,8 +175,26 @@ bool parseseconds(std::string const& text, double& seconds) {
     return true;
 }
 
-bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::string& problem) {
-    bool haveeffect = false;
+namespace {
+
+char const* const joinoptions[] = {"--effect", "--duration", "--size", "--fit",
+                                   "--codec",  "--crf",      "--out"};
+
+bool allowed(std::string const& name, bool join) {
+    if (!join) {
+        return takesvalue(name);
+    }
+    for (char const* known : joinoptions) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads options into job and the other words into words; false with problem set.
+bool parsewords(std::vector<std::string> const& args, bool join, renderjob& job,
+                std::vector<std::string>& words, std::string& problem) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string const& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -186,7 +204,7 @@ bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::s
         if (arg.size() > 1 && arg[0] == '-') {
             std::size_t const equals = arg.find('=');
             std::string const name = arg.substr(0, equals);
-            if (!takesvalue(name)) {
+            if (!allowed(name, join)) {
                 problem = "unknown option '" + name + "'";
                 return false;
             }
@@ -199,17 +217,14 @@ bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::s
                 problem = "option " + name + " needs a value";
                 return false;
             }
-            if (!takeoption(name, value, job, problem)) {
+            if (name == "--effect") {
+                job.effect = value;
+            } else if (!takeoption(name, value, job, problem)) {
                 return false;
             }
             continue;
         }
-        if (haveeffect) {
-            problem = "more than one effect given ('" + job.effect + "' and '" + arg + "')";
-            return false;
-        }
-        job.effect = arg;
-        haveeffect = true;
+        words.push_back(arg);
     }
     if (job.framesgiven && job.duration > 0.0) {
         problem = "give --frames or --duration, not both";
@@ -218,6 +233,50 @@ bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::s
     if ((!job.codec.empty() || job.crf >= 0) && !isvideoname(job.out)) {
         problem = "--codec and --crf are for video output: give --out a .mp4, .mkv, .mov, .webm "
                   "or .avi file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::string& problem) {
+    std::vector<std::string> words;
+    if (!parsewords(args, false, job, words, problem)) {
+        return false;
+    }
+    if (words.size() > 1) {
+        problem = "more than one effect given ('" + words[0] + "' and '" + words[1] + "')";
+        return false;
+    }
+    if (!words.empty()) {
+        job.effect = words[0];
+    }
+    return true;
+}
+
+bool parsejoinjob(std::vector<std::string> const& args, renderjob& job, std::string& problem) {
+    job.out.clear();
+    job.duration = 1.0;
+    std::vector<std::string> words;
+    if (!parsewords(args, true, job, words, problem)) {
+        return false;
+    }
+    if (job.help) {
+        return true;
+    }
+    if (words.size() != 2) {
+        problem = words.size() < 2 ? "give two video clips, A and B"
+                                   : "more than two clips given ('" + words[2] + "')";
+        return false;
+    }
+    job.from = words[0];
+    job.to = words[1];
+    if (!isvideoname(job.out)) {
+        problem = job.out.empty() ? "give --out FILE, a .mp4, .mkv, .mov, .webm or .avi file"
+                                  : "the output '" + job.out +
+                                        "' is no video file: give a .mp4, .mkv, .mov, .webm or "
+                                        ".avi file";
         return false;
     }
     return true;

@@ -38,6 +38,11 @@ inline constexpr std::uint32_t maxside = 16384;
 // option, a missing or bad value or a second EFFECT.
 bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::string& problem);
 
+// Reads the arguments that follow "join": clips A and B, then --effect, --duration (default 1
+// second), --size, --fit, --codec, --crf and --out, which must name a video file. The clips go
+// into from and to.
+bool parsejoinjob(std::vector<std::string> const& args, renderjob& job, std::string& problem);
+
 // "WxH" (or "WXH") with each side a decimal number from 1 to maxside.
 bool parsesize(std::string const& size, std::uint32_t& width, std::uint32_t& height);
 
