@@ -39,9 +39,9 @@ struct streaminfo {
     double duration = 0.0;           // seconds, from the first picture to the end of the last
     std::int64_t firsttimestamp = 0; // the first picture's presentation time, in timebase units
     bool variablerate = false;       // pictures not evenly spaced at the nominal rate
-    fieldorder fields = fieldorder::progressive;
-    colormatrix matrix = colormatrix::bt709; // as tagged; untagged: BT.709 above 576 lines
-    colorrange range = colorrange::limited;  // as tagged; untagged YUV: limited
+    fieldorder fields = fieldorder::progressive; // as the first picture says, else the file
+    colormatrix matrix = colormatrix::bt709;     // as tagged; untagged: BT.709 above 576 lines
+    colorrange range = colorrange::limited;      // as tagged; untagged YUV: limited
     std::string codecname;
 };
 
@@ -56,7 +56,8 @@ struct streaminfo {
 // right picture. Asking for the frame after the one delivered decodes on from where the
 // decoder stands; any other frame seeks to the keyframe before it and decodes forward.
 //
-// Pictures are delivered as BGRA (type 18, alpha 255, row 0 the top row) converted with the
+// Pictures are delivered as BGRA (type 18, row 0 the top row; alpha 255 unless the pictures
+// carry their own) converted with the
 // stream's matrix and range and rotated as the file asks. Damaged packets inside a stream do
 // not stop decoding: the decoder conceals what it can, the frame shown stays the last good
 // one, and concealedcount counts them.

@@ -1,0 +1,44 @@
+// Decoded video pictures converted to BGRA with a stream's colour matrix, range and rotation.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "plugins/video/videodecoder.h"
+
+struct AVFrame;
+struct SwsContext;
+
+namespace vekvideo {
+
+// Converts decoded pictures of any size and pixel format into BGRA pictures of one coded
+// size, then turns them by the stream's rotation. YUV pictures are read with the given matrix
+// and range into full-range RGB; a picture of another size than the coded one is scaled to it.
+class bgraconverter {
+  public:
+    bgraconverter(int codedwidth, int codedheight, int rotation, colormatrix matrix,
+                  colorrange range);
+    ~bgraconverter();
+    bgraconverter(bgraconverter const&) = delete;
+    bgraconverter& operator=(bgraconverter const&) = delete;
+
+    // Writes the picture, rotated, into bgra (stride bytes a row, room for the rotated size).
+    // False when the converter cannot be made for the picture's format.
+    bool convert(AVFrame const& picture, unsigned char* bgra, std::size_t stride);
+
+  private:
+    bool prepare(AVFrame const& picture);
+
+    int codedwidth;
+    int codedheight;
+    int rotation;
+    colormatrix matrix;
+    colorrange range;
+    SwsContext* context = nullptr;
+    int contextwidth = 0;
+    int contextheight = 0;
+    int contextformat = -1;
+    std::vector<unsigned char> unrotated;
+};
+
+} // namespace vekvideo
