@@ -97,6 +97,11 @@ bool queueframe(joinrun const& run, framepipeline& pipeline, unsigned long k,
             return false;
         }
         vek::render& r = *run.host.getrender();
+        if (k == t.overlapstart()) {
+            // Begun only now: the sequence asks for the overlap's first pictures at once.
+            run.host.setclips(&run.feeds[0], &run.feeds[1], t.overlapstart(), 0);
+            r.beginsequence();
+        }
         r.setdest(frame);
         r.setcurrent(long(k - t.overlapstart()) * r.gettime().scale);
         r.beginframe();
@@ -108,6 +113,7 @@ bool queueframe(joinrun const& run, framepipeline& pipeline, unsigned long k,
         }
         pipeline.submit(k, frame);
         if (k + 1 == t.aframes) {
+            r.endsequence();
             run.host.releaseclips(); // B's frames after the overlap are the writer's to release
         }
         return true;
@@ -228,13 +234,13 @@ int run(renderjob job) {
                          t.sample(t.aframes, rate));
 
     vek::render& r = *host.getrender();
-    host.setclips(&feeds[0], &feeds[1], t.overlapstart(), 0);
     r.setwidth(job.width);
     r.setheight(job.height);
     r.settime(sequenceclock(t.overlap, t.fps));
     if (!startsequence(host, product)) {
         return 1;
     }
+    r.endsequence(); // the engine is there; the sequence begins with the overlap
     int const result =
         joinframes(joinrun{job, t, host, feeds, writer, rate > 0 ? &sound : nullptr});
     r.endsequence();
