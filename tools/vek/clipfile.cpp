@@ -39,7 +39,7 @@ std::int64_t clipfile::framesat(vekvideo::rational fps) const {
     return std::llround(info.duration * double(fps.num) / double(fps.den));
 }
 
-bool openclipfile(std::string const& path, clipfile& clip, std::string& problem) {
+bool openclipfile(std::string const& path, unsigned threads, clipfile& clip, std::string& problem) {
     clip.path = path;
     clip.picture.cleanup();
     clip.video.reset();
@@ -52,6 +52,7 @@ bool openclipfile(std::string const& path, clipfile& clip, std::string& problem)
         return vekpictures::readpicture(standard, clip.picture, problem);
     }
     auto video = std::make_unique<vekvideo::videodecoder>();
+    video->setthreadcount(int(threads));
     if (!video->open(path)) {
         problem = video->problem();
         return false;

@@ -25,7 +25,7 @@ struct clipfile {
 
 // Opens the file at a native path: a TGA, PNG or JPEG picture by its extension (any case),
 // anything else as a video. False, with problem saying what is wrong, when it can be read as
-// neither.
-bool openclipfile(std::string const& path, clipfile& clip, std::string& problem);
+// neither. A video decodes on `threads` threads (0: one per core).
+bool openclipfile(std::string const& path, unsigned threads, clipfile& clip, std::string& problem);
 
 } // namespace vektool

@@ -43,8 +43,9 @@ struct timeline {
     }
 };
 
-bool openvideo(std::string const& path, clipfile& clip, soundreader& sound, std::string& problem) {
-    if (!openclipfile(path, clip, problem) || !sound.open(path, problem)) {
+bool openvideo(std::string const& path, unsigned threads, clipfile& clip, soundreader& sound,
+               std::string& problem) {
+    if (!openclipfile(path, threads, clip, problem) || !sound.open(path, problem)) {
         problem = "cannot read the clip '" + path + "': " + problem;
         return false;
     }
@@ -187,7 +188,7 @@ int run(renderjob job) {
     soundreader sounds[2];
     clipfeed feeds[2]; // outlive the host, which refers to them
     for (int c = 0; c < 2; ++c) {
-        if (!openvideo(c == 0 ? job.from : job.to, clips[c], sounds[c], problem)) {
+        if (!openvideo(c == 0 ? job.from : job.to, job.threads, clips[c], sounds[c], problem)) {
             return fail(problem);
         }
     }
@@ -217,6 +218,7 @@ int run(renderjob job) {
     settings.fps = t.fps;
     settings.codec = job.codec;
     settings.crf = job.crf;
+    settings.threads = int(job.threads);
     settings.soundrate = sounds[0].hassound()   ? sounds[0].nativerate()
                          : sounds[1].hassound() ? sounds[1].nativerate()
                                                 : 0;
@@ -278,7 +280,7 @@ std::string joinusage() {
            "  --duration S      the overlap in seconds; default 1\n"
            "  --size WxH        frame size in pixels; default clip A's size\n"
            "  --fit MODE        fit (default), fill or stretch, for a clip of another shape\n"
-           "  --codec C, --crf Q  as for vek render\n"
+           "  --codec C, --crf Q, --threads N  as for vek render\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
            "130 interrupted.\n";

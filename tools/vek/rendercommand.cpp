@@ -43,8 +43,8 @@ std::string quoted(std::string const& s) {
 }
 
 // Clip A or B: the file at path, or none when no path is given.
-bool loadclip(std::string const& path, clipfile& clip, std::string& problem) {
-    return path.empty() || openclipfile(path, clip, problem);
+bool loadclip(std::string const& path, unsigned threads, clipfile& clip, std::string& problem) {
+    return path.empty() || openclipfile(path, threads, clip, problem);
 }
 
 std::string installedeffects(vek::effectorg& effects) {
@@ -166,8 +166,12 @@ struct destination {
         };
     }
 
-    unsigned workers() const {
-        return video ? 1u : std::max(1u, std::thread::hardware_concurrency());
+    // PNG frames are encoded on `threads` workers at once (0: one per core).
+    unsigned workers(unsigned threads) const {
+        if (video) {
+            return 1;
+        }
+        return threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
     }
 };
 
@@ -184,6 +188,7 @@ bool opendestination(renderjob const& job, vekvideo::rational fps, destination& 
     settings.fps = fps;
     settings.codec = job.codec;
     settings.crf = job.crf;
+    settings.threads = int(job.threads);
     out.video = std::make_unique<videowriter>();
     if (!out.video->open(settings, problem)) {
         problem = "cannot write the video '" + job.out + "': " + problem;
@@ -204,7 +209,7 @@ int renderframes(runstate const& run) {
     renderjob const& job = run.job;
     vek::render& r = *run.host.getrender();
     std::int32_t const scale = r.gettime().scale;
-    framepipeline pipeline(job.width, job.height, run.out.workers(), run.out.writer());
+    framepipeline pipeline(job.width, job.height, run.out.workers(job.threads), run.out.writer());
     progressline progress(job.frames);
     for (unsigned long i = 0; i < job.frames; ++i) {
         vekutil::image* frame = pipeline.acquire();
@@ -281,10 +286,10 @@ int run(renderjob job) {
     std::string problem;
     clipfile clips[2];
     clipfeed feeds[2]; // outlive the host, which refers to them
-    if (!loadclip(job.from, clips[0], problem)) {
+    if (!loadclip(job.from, job.threads, clips[0], problem)) {
         return fail("cannot read the clip " + vektool::quoted(job.from) + ": " + problem);
     }
-    if (!loadclip(job.to, clips[1], problem)) {
+    if (!loadclip(job.to, job.threads, clips[1], problem)) {
         return fail("cannot read the clip " + vektool::quoted(job.to) + ": " + problem);
     }
     vekvideo::rational fps;
@@ -430,6 +435,8 @@ std::string renderusage() {
            std::to_string(maxcrf) +
            "; default 18\n"
            "                (31 for vp9)\n"
+           "  --threads N   threads for decoding and encoding, 0 (the default) one per core;\n"
+           "                the engine's own are its setting\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
            "130 interrupted.\n";

@@ -83,6 +83,16 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
         job.codec = value;
         return true;
     }
+    if (name == "--threads") {
+        unsigned long threads = 0;
+        if (!parsenumber(value, 0, maxthreads, threads)) {
+            problem = "bad thread count '" + value + "': give 0 (one per core) to " +
+                      std::to_string(maxthreads);
+            return false;
+        }
+        job.threads = unsigned(threads);
+        return true;
+    }
     if (name == "--crf") {
         unsigned long crf = 0;
         if (!parsenumber(value, 0, maxcrf, crf)) {
@@ -104,7 +114,7 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
 
 bool takesvalue(std::string const& name) {
     for (char const* known : {"--from", "--to", "--frames", "--duration", "--fps", "--size",
-                              "--fit", "--codec", "--crf", "--out"}) {
+                              "--fit", "--codec", "--crf", "--threads", "--out"}) {
         if (name == known) {
             return true;
         }
@@ -177,8 +187,8 @@ bool parseseconds(std::string const& text, double& seconds) {
 
 namespace {
 
-char const* const joinoptions[] = {"--effect", "--duration", "--size", "--fit",
-                                   "--codec",  "--crf",      "--out"};
+char const* const joinoptions[] = {"--effect", "--duration", "--size",    "--fit",
+                                   "--codec",  "--crf",      "--threads", "--out"};
 
 bool allowed(std::string const& name, bool join) {
     if (!join) {

@@ -24,11 +24,13 @@ struct renderjob {
     fitmode fit = fitmode::fit;   // how clips of another shape fill the frame
     std::string codec;            // --codec for video output; empty: the container's own
     int crf = -1;                 // --crf; -1: the codec's default
+    unsigned threads = 0;         // --threads for decoding and encoding; 0: one per core
     std::string out = "out";      // a video file, or the folder of the frames and contact sheet
     bool help = false;            // --help or -h was given
 };
 
 inline constexpr int maxcrf = 63;
+inline constexpr unsigned long maxthreads = 256;
 
 inline constexpr unsigned long maxframes = 100000;
 inline constexpr std::uint32_t maxside = 16384;
@@ -39,8 +41,8 @@ inline constexpr std::uint32_t maxside = 16384;
 bool parserenderjob(std::vector<std::string> const& args, renderjob& job, std::string& problem);
 
 // Reads the arguments that follow "join": clips A and B, then --effect, --duration (default 1
-// second), --size, --fit, --codec, --crf and --out, which must name a video file. The clips go
-// into from and to.
+// second), --size, --fit, --codec, --crf, --threads and --out, which must name a video file. The
+// clips go into from and to.
 bool parsejoinjob(std::vector<std::string> const& args, renderjob& job, std::string& problem);
 
 // "WxH" (or "WXH") with each side a decimal number from 1 to maxside.
