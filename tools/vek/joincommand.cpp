@@ -173,14 +173,6 @@ int joinframes(joinrun const& run) {
     return 0;
 }
 
-void noteconcealed(clipfeed const& feed, std::string const& path) {
-    std::int64_t const concealed = feed.concealedcount();
-    if (concealed > 0) {
-        std::fprintf(stderr, "vek: note: %lld damaged pictures of '%s' were concealed\n",
-                     (long long)concealed, path.c_str());
-    }
-}
-
 int run(renderjob job) {
     interruption watch;
     std::string problem;

@@ -128,6 +128,14 @@ void noteaspect(clipfile const& clip, char const* name, renderjob const& job) {
                  unsigned(job.height), how);
 }
 
+void noteconcealed(clipfeed const& feed, std::string const& path) {
+    std::int64_t const concealed = feed.concealedcount();
+    if (concealed > 0) {
+        std::fprintf(stderr, "vek: note: %lld damaged pictures of '%s' were concealed\n",
+                     (long long)concealed, path.c_str());
+    }
+}
+
 namespace {
 
 // The feed of clip A (its tail, when a video) or B (its head), or of the built-in picture.
@@ -329,6 +337,10 @@ int run(renderjob job) {
     int const result = renderframes(runstate{job, host, effectname, out});
     r.endsequence();
     host.releaseclips();
+    if (result == 0) {
+        noteconcealed(feeds[0], job.from);
+        noteconcealed(feeds[1], job.to);
+    }
     return result;
 }
 

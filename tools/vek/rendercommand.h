@@ -23,6 +23,7 @@ int rendercommand(std::vector<std::string> const& args);
 // the command cannot go on (exit status 1).
 class renderhost;
 struct clipfile;
+class clipfeed;
 struct renderjob;
 // Finds the product folder and registers it as "prodpath"; before any host is made.
 bool openproductfolder(std::string& product);
@@ -37,6 +38,9 @@ bool startsequence(renderhost& host, std::string const& product);
 vek::time sequenceclock(unsigned long frames, vekvideo::rational fps);
 // Says once that a clip of another shape than the job's frame is fitted into it.
 void noteaspect(clipfile const& clip, char const* name, renderjob const& job);
+
+// Says how many damaged pictures of a video the feed concealed, when there were any.
+void noteconcealed(clipfeed const& feed, std::string const& path);
 
 // The command's usage text.
 std::string renderusage();
