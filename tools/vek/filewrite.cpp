@@ -57,6 +57,11 @@ bool commitpartial(std::string const& path, std::string& problem) {
     return true;
 }
 
+bool samefile(std::string const& a, std::string const& b) {
+    std::error_code error;
+    return !a.empty() && !b.empty() && fs::equivalent(a, b, error) && !error;
+}
+
 void droppartial(std::string const& path) {
     std::error_code ignored;
     fs::remove(partialname(path), ignored);

@@ -20,6 +20,9 @@ bool writewholefile(std::string const& path, void const* data, std::size_t size,
 // partial file removed.
 bool commitpartial(std::string const& path, std::string& problem);
 
+// Whether both paths name one file that is there.
+bool samefile(std::string const& a, std::string const& b);
+
 // Removes partialname(path) when it is there.
 void droppartial(std::string const& path);
 

@@ -7,6 +7,7 @@
 
 #include "tools/vek/clipfeed.h"
 #include "tools/vek/clipfile.h"
+#include "tools/vek/filewrite.h"
 #include "tools/vek/framepipeline.h"
 #include "tools/vek/interruption.h"
 #include "tools/vek/progressline.h"
@@ -182,6 +183,12 @@ int run(renderjob job) {
     for (int c = 0; c < 2; ++c) {
         if (!openvideo(c == 0 ? job.from : job.to, job.threads, clips[c], sounds[c], problem)) {
             return fail(problem);
+        }
+    }
+    for (std::string const& clip : {job.from, job.to}) {
+        if (samefile(clip, job.out)) {
+            return fail("the output '" + job.out + "' is the clip '" + clip +
+                        "': give another --out");
         }
     }
     timeline t;

@@ -11,6 +11,7 @@
 #include "tools/vek/clipfeed.h"
 #include "tools/vek/clipfile.h"
 #include "tools/vek/contactsheet.h"
+#include "tools/vek/filewrite.h"
 #include "tools/vek/framefolder.h"
 #include "tools/vek/framepipeline.h"
 #include "tools/vek/interruption.h"
@@ -299,6 +300,12 @@ int run(renderjob job) {
     }
     if (!loadclip(job.to, job.threads, clips[1], problem)) {
         return fail("cannot read the clip " + vektool::quoted(job.to) + ": " + problem);
+    }
+    for (std::string const& clip : {job.from, job.to}) {
+        if (samefile(clip, job.out)) {
+            return fail("the output '" + job.out + "' is the clip '" + clip +
+                        "': give another --out");
+        }
     }
     vekvideo::rational fps;
     if (!settle(job, clips, fps, problem)) {

@@ -418,9 +418,10 @@ TEST_F(videotool, badinputisnamedandleavesnooutput) {
         {"render ShowA --fit squash --out o.mp4", 2, "bad fit 'squash'"},
         {"render ShowA --fps 0 --out o.mp4", 2, "bad frame rate '0'"},
         {"render ShowA --frames 3 --duration 1 --out o.mp4", 2, "not both"},
-        {"render ShowA --from a.mp4 --size 63x47 --out o.mp4", 1,
-         "the h264 encoder cannot be set up for 63x47"},
+        {"render ShowA --from a.mp4 --size 63x48 --out o.mp4", 1,
+         "h264 video needs an even width and height, not 63x48"},
     };
+    std::string const clip = slurp(work / "a.mp4");
     for (badcase const& c : cases) {
         SCOPED_TRACE(c.arguments);
         outcome const run = vek(c.arguments);
@@ -430,6 +431,43 @@ TEST_F(videotool, badinputisnamedandleavesnooutput) {
             EXPECT_FALSE(fs::exists(work / out)) << out;
         }
         EXPECT_TRUE(nopartial(work));
+    }
+    // A clip is never written over.
+    for (char const* command :
+         {"render ShowA --from a.mp4 --out a.mp4", "join a.mp4 ./a.mp4 --out a.mp4"}) {
+        outcome const run = vek(command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("the output 'a.mp4' is the clip"), std::string::npos) << run.err;
+        EXPECT_EQ(slurp(work / "a.mp4"), clip);
+    }
+}
+
+TEST_F(videotool, colourssurvivethetripthroughyuvandhdvideoistaggedbt709) {
+    outcome const made = shell(work, "ffmpeg -v error -f lavfi -i color=0xC81E3C:size=32x32 "
+                                     "-frames:v 1 red.png");
+    ASSERT_EQ(made.status, 0) << made.err;
+    decoded const picture = readvideo("red.png");
+    ASSERT_EQ(picture.frames.size(), 1u);
+    for (char const* size : {"1280x720", "720x576"}) {
+        SCOPED_TRACE(size);
+        outcome const run = vek(std::string("render ShowA --from red.png --frames 2 --size ") +
+                                size + " --out c.mp4");
+        ASSERT_EQ(run.status, 0) << run.err;
+        outcome const probe = shell(work, "ffprobe -v error -show_entries "
+                                          "stream=color_space,color_primaries,color_transfer "
+                                          "-of csv=p=0 c.mp4");
+        EXPECT_EQ(probe.out, std::string(size) == "1280x720" ? "bt709,bt709,bt709\n"
+                                                             : "smpte170m,smpte170m,smpte170m\n");
+        // Read back by FFmpeg through the tagged matrix: as the picture was, where the other
+        // matrix would be 15 to 20 off.
+        decoded const video = readvideo("c.mp4");
+        ASSERT_FALSE(video.frames.empty());
+        unsigned char const* middle =
+            video.frames[0].data() +
+            std::size_t((video.height / 2 * video.width + video.width / 2) * 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(middle[c], picture.frames[0][std::size_t(c)], 3) << "channel " << c;
+        }
     }
 }
 

@@ -144,6 +144,15 @@ struct videowriter::record {
                       " video (choose another --codec or file type)";
             return false;
         }
+        bool const subsampled =
+            choice.format == AV_PIX_FMT_YUV420P || choice.format == AV_PIX_FMT_YUV422P10;
+        if (subsampled &&
+            (s.width % 2 != 0 || (choice.format == AV_PIX_FMT_YUV420P && s.height % 2 != 0))) {
+            problem = std::string(choice.name) + " video needs an even width and height, not " +
+                      std::to_string(s.width) + "x" + std::to_string(s.height) +
+                      " (give another --size, or --codec ffv1 or png)";
+            return false;
+        }
         video = avcodec_alloc_context3(encoder);
         video->width = int(s.width);
         video->height = int(s.height);
