@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "plugins/pictures/picturefile.h"
 #include "tools/vek/product.h"
@@ -43,6 +44,11 @@ bool openclipfile(std::string const& path, unsigned threads, clipfile& clip, std
     clip.path = path;
     clip.picture.cleanup();
     clip.video.reset();
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        problem = "it is a folder, not a picture or video file";
+        return false;
+    }
     if (ispicturename(path)) {
         vekutil::text const standard = standardform(path);
         if (standard.length() == 0) {

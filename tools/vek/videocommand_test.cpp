@@ -397,12 +397,16 @@ struct badcase {
 TEST_F(videotool, badinputisnamedandleavesnooutput) {
     makeclip("a.mp4", 12, 25);
     std::ofstream(work / "text.mp4") << "this is no video at all";
+    fs::create_directories(work / "folder.png");
     outcome const picture = shell(work, "ffmpeg -v error -f lavfi -i color=red:size=16x16 "
                                         "-frames:v 1 still.png");
     ASSERT_EQ(picture.status, 0) << picture.err;
     badcase const cases[] = {
         {"render ShowA --from text.mp4 --out o.mp4", 1, "vek: cannot read the clip 'text.mp4': "},
         {"render ShowA --to missing.mkv --out o.mp4", 1, "'missing.mkv'"},
+        {"render ShowA --from folder.png --out o.mp4", 1,
+         "the clip 'folder.png': it is a folder, not a picture or video file"},
+        {"join a.mp4 folder.png --out o.mp4", 1, "it is a folder"},
         {"join a.mp4 text.mp4 --out o.mp4", 1, "vek: cannot read the clip 'text.mp4': "},
         {"join a.mp4 still.png --out o.mp4", 1,
          "vek: the clip 'still.png' is a still picture: vek join takes video clips"},
