@@ -261,25 +261,27 @@ int run(renderjob job) {
 } // namespace
 
 std::string joinusage() {
-    return std::string("usage: vek join A B [--effect EFFECT] [--duration S] --out FILE\n"
-                       "                [--size WxH] [--fit MODE] [--codec C] [--crf Q]\n"
-                       "\n"
-                       "Joins video clip A to video clip B: the whole of A, the transition EFFECT\n"
-                       "over the overlap (A's last S seconds under B's first S seconds), then the\n"
-                       "rest of B, into the video FILE (.mp4 .mkv .mov .webm or .avi), which\n"
-                       "appears only once it is complete. The video takes A's frame rate and B's\n"
-                       "frames are picked by time. When either clip has sound, so does the join:\n"
-                       "both tracks resampled to one rate in stereo and crossfaded over the\n"
-                       "overlap with equal power (AAC; Opus in .webm).\n"
-                       "\n"
-                       "  --effect EFFECT  an effect file (.vek) or the name of an installed\n"
-                       "                   effect; default \"") +
+    return std::string(
+               "usage: vek join A B [--effect EFFECT] [--duration S] --out FILE\n"
+               "                [--size WxH] [--fit MODE] [--codec C] [--crf Q] [--threads N]\n"
+               "\n"
+               "Joins video clip A to video clip B: the whole of A, the transition EFFECT\n"
+               "over the overlap (A's last S seconds under B's first S seconds), then the\n"
+               "rest of B, into the video FILE (.mp4 .mkv .mov .webm or .avi), which\n"
+               "appears only once it is complete. The video takes A's frame rate and B's\n"
+               "frames are picked by time. When either clip has sound, so does the join:\n"
+               "both tracks resampled to one rate in stereo and crossfaded over the\n"
+               "overlap with equal power (AAC; Opus in .webm).\n"
+               "\n"
+               "  --effect EFFECT   an effect file (.vek) or the name of an installed\n"
+               "                     effect; default \"") +
            defaulteffect +
            "\"\n"
-           "  --duration S      the overlap in seconds; default 1\n"
-           "  --size WxH        frame size in pixels; default clip A's size\n"
-           "  --fit MODE        fit (default), fill or stretch, for a clip of another shape\n"
-           "  --codec C, --crf Q, --threads N  as for vek render\n"
+           "  --duration S       the overlap in seconds; default 1\n"
+           "  --size WxH         frame size in pixels; default clip A's size\n"
+           "  --fit MODE         fit (default), fill or stretch, for a clip of another shape\n"
+           "  --codec C, --crf Q, --threads N\n"
+           "                     as for vek render\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
            "130 interrupted.\n";
