@@ -26,7 +26,7 @@ case "$mode" in
 esac
 
 packages=(clang-14 libclang-rt-14-dev cmake ninja-build libicu-dev libfreetype-dev libpng-dev
-    libjpeg62-turbo-dev)
+    libjpeg62-turbo-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 [[ "$mode" == --coverage ]] && packages+=(llvm-14)
 missing=()
 for package in "${packages[@]}"; do

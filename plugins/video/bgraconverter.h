@@ -14,10 +14,12 @@ namespace vekvideo {
 // Converts decoded pictures of any size and pixel format into BGRA pictures of one coded
 // size, then turns them by the stream's rotation. YUV pictures are read with the given matrix
 // and range into full-range RGB; a picture of another size than the coded one is scaled to it.
+// Planar YUV pictures of the coded size are converted in bands of rows on up to threads threads
+// (0: one per core), one converter each.
 class bgraconverter {
   public:
     bgraconverter(int codedwidth, int codedheight, int rotation, colormatrix matrix,
-                  colorrange range);
+                  colorrange range, int threads);
     ~bgraconverter();
     bgraconverter(bgraconverter const&) = delete;
     bgraconverter& operator=(bgraconverter const&) = delete;
@@ -28,13 +30,18 @@ class bgraconverter {
 
   private:
     bool prepare(AVFrame const& picture);
+    bool convertband(AVFrame const& picture, std::size_t band, unsigned char* target,
+                     std::size_t stride) const;
 
     int codedwidth;
     int codedheight;
     int rotation;
     colormatrix matrix;
     colorrange range;
-    SwsContext* context = nullptr;
+    int threads;
+    std::vector<SwsContext*> contexts; // one a band
+    std::vector<int> bandstarts;       // the first row of each band, then the height
+    int chromashift = 0;               // of the chroma planes' rows
     int contextwidth = 0;
     int contextheight = 0;
     int contextformat = -1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -72,9 +73,9 @@ int boundedbuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     return avcodec_default_get_buffer2(codec, frame, flags);
 }
 
-AVDictionary* decoderoptions(int threadcount) {
+AVDictionary* decoderoptions(int threadcount, std::int64_t maxpixels) {
     AVDictionary* options = nullptr;
-    av_dict_set_int(&options, "max_pixels", std::int64_t(maxpictureside) * maxpictureside, 0);
+    av_dict_set_int(&options, "max_pixels", maxpixels, 0);
     av_dict_set_int(&options, "threads", threadcount, 0);
     return options;
 }
@@ -94,7 +95,16 @@ int clockwiserotation(AVStream const& stream) {
     return int(((quarters % 4) + 4) % 4) * 90;
 }
 
-fieldorder fieldsof(AVFieldOrder order) {
+// The number held in a field of enumeration type: files may put any number there, which no
+// enumerator names.
+template <typename enumeration> int rawvalue(enumeration const& field) {
+    static_assert(sizeof(enumeration) == sizeof(int));
+    int value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
+fieldorder fieldsof(int order) {
     switch (order) {
     case AV_FIELD_PROGRESSIVE:
         return fieldorder::progressive;
@@ -109,7 +119,7 @@ fieldorder fieldsof(AVFieldOrder order) {
     }
 }
 
-colormatrix matrixof(AVColorSpace space, int height) {
+colormatrix matrixof(int space, int height) {
     switch (space) {
     case AVCOL_SPC_BT709:
         return colormatrix::bt709;
@@ -126,7 +136,7 @@ colormatrix matrixof(AVColorSpace space, int height) {
     }
 }
 
-colorrange rangeof(AVColorRange range, int format) {
+colorrange rangeof(int range, int format) {
     if (range == AVCOL_RANGE_JPEG) {
         return colorrange::full;
     }
@@ -155,14 +165,26 @@ bool isvalid(AVRational value) {
 
 // A keyframe packet, where decoding can start.
 struct keyframe {
-    std::int64_t time = 0;   // presentation
-    std::int64_t decode = 0; // the timestamp a seek is given
+    std::int64_t time = 0;    // presentation
+    std::int64_t decode = 0;  // the timestamp a seek is given
+    std::int64_t picture = 0; // its place in decoding order (the picture it shows, untimed)
+};
+
+// What the index keeps of a packet of the video stream.
+struct storedpacket {
+    std::int64_t pts = 0;
+    std::int64_t dts = 0;
+    std::int64_t duration = 0;
+    bool key = false;
 };
 
 } // namespace
 
+constexpr std::int64_t largestarea = std::int64_t(maxpictureside) * maxpictureside;
+
 struct videodecoder::record {
     int threadcount = 0;
+    std::int64_t maxpixels = largestarea;
     streaminfo info;
     std::string problem = "nothing is open";
 
@@ -177,6 +199,16 @@ struct videodecoder::record {
     std::vector<std::int64_t> times; // presentation times of the stored pictures, sorted
     std::vector<keyframe> keyframes; // sorted by presentation time
     std::int64_t lastduration = 0;
+    // Streams whose packets do not say when they are shown (AVI) are taken as evenly spaced,
+    // spacing timebase units apart, their pictures numbered in the order they come out of the
+    // decoder from the keyframe sought to; so are, in any stream, pictures that come without a
+    // time of their own.
+    bool untimed = false;
+    // Streams where only some packets say when they are shown (MPEG program streams) give no
+    // usable times right after a seek: they are decoded again from their start instead.
+    bool mixed = false;
+    std::int64_t spacing = 0;
+    std::int64_t nextuntimed = 0;
     std::int64_t shownpicture = -1;
     std::int64_t aheadpicture = -1;
     bool draining = false; // the demuxer reached the end; the decoder is being emptied
@@ -196,11 +228,26 @@ struct videodecoder::record {
         stream = -1;
         times.clear();
         keyframes.clear();
-        lastduration = 0;
+        lastduration = spacing = nextuntimed = 0;
+        untimed = mixed = false;
         shownpicture = aheadpicture = delivered = -1;
         draining = finished = false;
         concealed = decoded = 0;
         info = streaminfo{};
+    }
+
+    // True, the object failed with what is wrong, for a claimed picture size beyond the limits.
+    bool toolarge(int width, int height) {
+        if (oversized(width, height)) {
+            fail(oversizedproblem(width, height));
+            return true;
+        }
+        if (std::int64_t(width) * height > maxpixels) {
+            fail("it claims a picture of " + sizetext(width, height) + ", more than " +
+                 std::to_string(maxpixels) + " pixels");
+            return true;
+        }
+        return false;
     }
 
     bool fail(std::string text) {
@@ -212,6 +259,7 @@ struct videodecoder::record {
     bool openformat(std::string const& path);
     bool checkstream();
     bool indexpictures();
+    void placepictures(std::vector<storedpacket> const& packets);
     bool opencodec();
     void describe();
     bool rewind();
@@ -264,23 +312,17 @@ bool videodecoder::record::openformat(std::string const& path) {
 }
 
 bool videodecoder::record::checkstream() {
+    // Formats without a header find their streams while the stream facts are probed.
     stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0) {
-        AVDictionary** none = nullptr;
-        if (avformat_find_stream_info(format.get(), none) >= 0) {
-            stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        }
-        if (stream < 0) {
-            return fail("it has no video stream");
+    if (stream >= 0) {
+        AVCodecParameters const* parameters = format->streams[stream]->codecpar;
+        if (toolarge(parameters->width, parameters->height)) {
+            return false;
         }
     }
-    AVCodecParameters const* parameters = format->streams[stream]->codecpar;
-    if (oversized(parameters->width, parameters->height)) {
-        return fail(oversizedproblem(parameters->width, parameters->height));
-    }
-    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+    std::vector<AVDictionary*> options(std::max(format->nb_streams, 1u), nullptr);
     for (auto& streamoptions : options) {
-        streamoptions = decoderoptions(1);
+        streamoptions = decoderoptions(1, maxpixels);
     }
     int const result = avformat_find_stream_info(format.get(), options.data());
     for (auto& streamoptions : options) {
@@ -290,9 +332,9 @@ bool videodecoder::record::checkstream() {
     if (stream < 0) {
         return fail("it has no video stream");
     }
-    parameters = format->streams[stream]->codecpar;
-    if (oversized(parameters->width, parameters->height)) {
-        return fail(oversizedproblem(parameters->width, parameters->height));
+    AVCodecParameters const* parameters = format->streams[stream]->codecpar;
+    if (toolarge(parameters->width, parameters->height)) {
+        return false;
     }
     if (result < 0 && (parameters->width <= 0 || parameters->height <= 0)) {
         return fail("it is truncated or damaged: its video stream cannot be read");
@@ -309,49 +351,106 @@ bool videodecoder::record::indexpictures() {
     if (!reading) {
         return fail("there is not enough memory to read it");
     }
-    std::int64_t expected = AV_NOPTS_VALUE;
-    std::int64_t lasttime = 0;
+    std::vector<storedpacket> packets;
     int result = 0;
     while ((result = av_read_frame(format.get(), reading.get())) >= 0) {
         if (reading->stream_index == stream) {
-            std::int64_t time = reading->pts != AV_NOPTS_VALUE ? reading->pts : reading->dts;
-            if (time == AV_NOPTS_VALUE) {
-                time = expected == AV_NOPTS_VALUE ? 0 : expected;
-            }
-            expected = time + std::max<std::int64_t>(reading->duration, 1);
-            times.push_back(time);
-            if ((reading->flags & AV_PKT_FLAG_KEY) != 0) {
-                std::int64_t const decode = reading->dts != AV_NOPTS_VALUE ? reading->dts : time;
-                keyframes.push_back({time, decode});
-            }
-            if (times.size() == 1 || time >= lasttime) {
-                lasttime = time;
-                lastduration = reading->duration;
-            }
+            packets.push_back({reading->pts, reading->dts, reading->duration,
+                               (reading->flags & AV_PKT_FLAG_KEY) != 0});
         }
         av_packet_unref(reading.get());
     }
     if (result != AVERROR_EOF) {
         return fail("it is truncated or damaged: reading stops after " +
-                    std::to_string(times.size()) + " frames");
+                    std::to_string(packets.size()) + " frames");
     }
-    if (times.empty()) {
+    if (packets.empty()) {
         return fail("it holds no video frames");
     }
     // Only these containers count their frames exactly in their header.
     bool const counted = std::string(format->iformat->name).find("mp4") != std::string::npos;
-    if (counted && video->nb_frames > std::int64_t(times.size())) {
-        return fail("it is truncated: " + std::to_string(times.size()) + " of its " +
+    if (counted && video->nb_frames > std::int64_t(packets.size())) {
+        return fail("it is truncated: " + std::to_string(packets.size()) + " of its " +
                     std::to_string(video->nb_frames) + " frames are there");
     }
-    if (keyframes.empty()) {
+    if (std::none_of(packets.begin(), packets.end(), [](storedpacket const& p) { return p.key; })) {
         return fail("it is damaged: its video has no keyframe to start decoding at");
     }
+    placepictures(packets);
+    return true;
+}
+
+// The presentation times of the packets, read in decoding order. Where some packets leave
+// theirs out (MPEG program streams, AVI with B-frames), those are reference pictures, each
+// shown when the next reference (a packet without a time, or shown later than decoded) is
+// decoded; where all do, the pictures are evenly spaced and counted
+// in the order the decoder gives them.
+void videodecoder::record::placepictures(std::vector<storedpacket> const& packets) {
+    AVStream const* video = format->streams[stream];
+    std::size_t const count = packets.size();
+    bool const alltimed = std::all_of(packets.begin(), packets.end(), [](storedpacket const& p) {
+        return p.pts != AV_NOPTS_VALUE;
+    });
+    untimed = std::none_of(packets.begin(), packets.end(),
+                           [](storedpacket const& p) { return p.pts != AV_NOPTS_VALUE; });
+    mixed = !alltimed && !untimed;
+    std::int64_t firstdecode = INT64_MAX;
+    std::int64_t lastdecode = INT64_MIN;
+    for (storedpacket const& p : packets) {
+        if (p.dts != AV_NOPTS_VALUE) {
+            firstdecode = std::min(firstdecode, p.dts);
+            lastdecode = std::max(lastdecode, p.dts);
+        }
+    }
+    if (count > 1 && lastdecode > firstdecode) {
+        spacing = (lastdecode - firstdecode) / std::int64_t(count - 1);
+    }
+    if (spacing <= 0) {
+        AVRational const rate =
+            isvalid(video->r_frame_rate) ? video->r_frame_rate : AVRational{25, 1};
+        spacing = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video->time_base));
+    }
+    std::int64_t const start = firstdecode == INT64_MAX ? 0 : firstdecode;
+    std::vector<std::int64_t> placed(count);
+    std::int64_t expected = start;
+    for (std::size_t i = 0; i < count; ++i) {
+        storedpacket const& p = packets[i];
+        std::int64_t const decode = p.dts != AV_NOPTS_VALUE ? p.dts : expected;
+        expected = decode + spacing;
+        if (alltimed) {
+            placed[i] = p.pts;
+        } else if (untimed) {
+            placed[i] = start + std::int64_t(i) * spacing;
+        } else if (p.pts != AV_NOPTS_VALUE) {
+            placed[i] = p.pts;
+        } else {
+            std::size_t next = i + 1;
+            std::int64_t after = decode;
+            // Pictures shown as they are decoded lie between; the next reference is not one.
+            for (; next < count && packets[next].pts != AV_NOPTS_VALUE &&
+                   packets[next].pts == packets[next].dts;
+                 ++next) {
+                after = std::max(after, packets[next].pts);
+            }
+            placed[i] = next < count && packets[next].dts != AV_NOPTS_VALUE ? packets[next].dts
+                                                                            : after + spacing;
+        }
+    }
+    times = placed;
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
+    std::size_t const last =
+        std::size_t(std::max_element(placed.begin(), placed.end()) - placed.begin());
+    lastduration = alltimed && packets[last].duration > 0 ? packets[last].duration : spacing;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (packets[i].key) {
+            std::int64_t const decode =
+                packets[i].dts != AV_NOPTS_VALUE ? packets[i].dts : placed[i];
+            keyframes.push_back({placed[i], decode, std::int64_t(i)});
+        }
+    }
     std::sort(keyframes.begin(), keyframes.end(),
               [](keyframe const& a, keyframe const& b) { return a.time < b.time; });
-    return true;
 }
 
 bool videodecoder::record::opencodec() {
@@ -372,7 +471,7 @@ bool videodecoder::record::opencodec() {
     }
     codec->pkt_timebase = format->streams[stream]->time_base;
     codec->get_buffer2 = boundedbuffer;
-    AVDictionary* options = decoderoptions(threadcount);
+    AVDictionary* options = decoderoptions(threadcount, maxpixels);
     int const result = avcodec_open2(codec.get(), decoder, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -401,6 +500,10 @@ void videodecoder::record::describe() {
     std::int64_t const first = times.front();
     std::int64_t const last = times.back();
     AVRational rate = video->avg_frame_rate;
+    if (untimed) {
+        rate = av_inv_q(av_mul_q(AVRational{int(std::min<std::int64_t>(spacing, INT32_MAX)), 1},
+                                 video->time_base));
+    }
     if (!isvalid(rate)) {
         rate = video->r_frame_rate;
     }
@@ -428,9 +531,9 @@ void videodecoder::record::describe() {
             break;
         }
     }
-    info.fields = fieldsof(parameters->field_order);
-    info.matrix = matrixof(parameters->color_space, info.codedheight);
-    info.range = rangeof(parameters->color_range, parameters->format);
+    info.fields = fieldsof(rawvalue(parameters->field_order));
+    info.matrix = matrixof(rawvalue(parameters->color_space), info.codedheight);
+    info.range = rangeof(rawvalue(parameters->color_range), parameters->format);
     info.codecname = avcodec_get_name(parameters->codec_id);
 }
 
@@ -459,8 +562,9 @@ bool videodecoder::record::seekbefore(std::int64_t picture) {
     std::int64_t const time = times[std::size_t(picture)];
     auto key = std::upper_bound(keyframes.begin(), keyframes.end(), time,
                                 [](std::int64_t t, keyframe const& k) { return t < k.time; });
-    std::int64_t const target =
-        key == keyframes.begin() ? keyframes.front().decode : std::prev(key)->decode;
+    keyframe const& start = key == keyframes.begin() || mixed ? keyframes.front() : *std::prev(key);
+    std::int64_t const target = start.decode;
+    nextuntimed = start.picture;
     avcodec_flush_buffers(codec.get());
     draining = finished = false;
     shownpicture = aheadpicture = -1;
@@ -529,10 +633,20 @@ bool videodecoder::record::decodeuntil(std::int64_t picture) {
         if (nextpicture(received.get()) < 0) {
             return shownpicture >= 0;
         }
-        std::int64_t const time = received->best_effort_timestamp;
-        std::int64_t number = time == AV_NOPTS_VALUE ? shownpicture + 1 : picturenumber(time);
-        if (number <= shownpicture && shownpicture >= 0) {
-            number = shownpicture + 1;
+        bool const timed = received->pts != AV_NOPTS_VALUE;
+        // A picture without a time counts on from the one before; the first after a seek has
+        // none to count from unless the whole stream is counted so or decoding began at its
+        // start.
+        bool const fromstart = nextuntimed == 0;
+        if (!untimed && !timed && shownpicture < 0 && !fromstart) {
+            continue;
+        }
+        std::int64_t const number = untimed ? nextuntimed++
+                                    : timed ? picturenumber(received->pts)
+                                            : shownpicture + 1;
+        // Pictures shown before the one held (those that lead a keyframe sought to) are past.
+        if (number <= shownpicture) {
+            continue;
         }
         if (number > picture && shownpicture >= 0) {
             ++concealed;
@@ -607,6 +721,10 @@ void videodecoder::setthreadcount(int count) {
     m->threadcount = std::max(count, 0);
 }
 
+void videodecoder::setmaxpixels(std::int64_t pixels) {
+    m->maxpixels = std::clamp<std::int64_t>(pixels, 1, largestarea);
+}
+
 bool videodecoder::open(std::string const& path) {
     quietlibraries();
     m->reset();
@@ -617,8 +735,9 @@ bool videodecoder::open(std::string const& path) {
     if (m->info.codedwidth <= 0 || m->info.codedheight <= 0) {
         return m->fail("it is damaged: its pictures have no size");
     }
-    m->converter = std::make_unique<bgraconverter>(m->info.codedwidth, m->info.codedheight,
-                                                   m->info.rotation, m->info.matrix, m->info.range);
+    m->converter =
+        std::make_unique<bgraconverter>(m->info.codedwidth, m->info.codedheight, m->info.rotation,
+                                        m->info.matrix, m->info.range, m->threadcount);
     if (!m->rewind() || !m->decodeuntil(0)) {
         return m->fail("it is damaged: no picture of it can be decoded");
     }

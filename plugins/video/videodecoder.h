@@ -73,6 +73,9 @@ class videodecoder {
     // Decoding threads of objects opened afterwards: 0 (the default) lets the decoder use one
     // per core, 1 decodes on the calling thread alone.
     void setthreadcount(int count);
+    // The largest picture area, in pixels, that files opened afterwards may claim (at most and
+    // by default maxpictureside squared); larger claims are refused as too large.
+    void setmaxpixels(std::int64_t pixels);
 
     // Opens the file at a native path, closing what was open. False, with problem() naming
     // what is wrong in words for people (the file is missing or empty, is no video, has no

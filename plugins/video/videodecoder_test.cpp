@@ -60,22 +60,36 @@ TEST_F(videodecodertest, sequentialframesdecodeonceeach) {
     EXPECT_EQ(numberat(decoder, -3), 0);
 }
 
+// AVI files keep no presentation times for H.264 (their pictures count in the order they are
+// decoded), and for MPEG-4 with B-frames only those of the B-frames.
 TEST_F(videodecodertest, seeksbackwardsandforwardsgivetherightframe) {
     clipspec spec;
     spec.frames = 120;
-    videodecoder decoder;
-    ASSERT_TRUE(decoder.open(clip("a.mkv", spec))) << decoder.problem();
-    for (int k : {100, 3, 3, 4, 57, 41, 42, 119, 0, 9, 10, 11, 80, 79, 60}) {
-        EXPECT_EQ(numberat(decoder, k), k);
+    clipspec mpeg4 = spec;
+    mpeg4.output = {"-c:v", "mpeg4", "-bf", "2", "-g", "10", "-q:v", "3"};
+    for (auto const& [name, made] : std::vector<std::pair<std::string, clipspec>>{
+             {"a.mkv", spec}, {"a.avi", spec}, {"b.avi", mpeg4}}) {
+        SCOPED_TRACE(name);
+        videodecoder decoder;
+        ASSERT_TRUE(decoder.open(clip(name, made))) << decoder.problem();
+        EXPECT_EQ(decoder.getinfo().framecount, 120);
+        EXPECT_NEAR(decoder.getinfo().duration, 4.8, 1e-6);
+        for (int k : {100, 3, 3, 4, 57, 41, 42, 119, 0, 9, 10, 11, 80, 79, 60}) {
+            EXPECT_EQ(numberat(decoder, k), k);
+        }
+        EXPECT_EQ(decoder.getconcealedcount(), 0);
     }
-    EXPECT_EQ(decoder.getconcealedcount(), 0);
 }
 
+// Transport and program streams start their clocks late by themselves; an MPEG program stream
+// finds its streams only while they are probed.
 TEST_F(videodecodertest, afirsttimestampotherthanzeroisframezero) {
     clipspec offset;
     offset.output.insert(offset.output.end(), {"-output_ts_offset", "3.2"});
+    clipspec program;
+    program.output = {"-c:v", "mpeg2video", "-g", "10", "-bf", "2", "-q:v", "3"};
     for (auto const& [name, spec] : std::vector<std::pair<std::string, clipspec>>{
-             {"a.ts", clipspec{}}, {"a.mkv", offset}, {"b.mp4", offset}}) {
+             {"a.ts", clipspec{}}, {"a.mkv", offset}, {"b.mp4", offset}, {"a.mpg", program}}) {
         SCOPED_TRACE(name);
         videodecoder decoder;
         ASSERT_TRUE(decoder.open(clip(name, spec))) << decoder.problem();
@@ -106,6 +120,11 @@ TEST_F(videodecodertest, variablerateframesarechosenbytheirtime) {
     // Inside a long gap the picture that started before shows on.
     ASSERT_TRUE(decoder.readframeattime(start(3) + 0.04, picture));
     EXPECT_EQ(readnumber(picture), 3);
+}
+
+std::string filebytes(std::filesystem::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct colourcase {
@@ -166,6 +185,23 @@ TEST_F(videodecodertest, colourfollowsthematrixandrangeofthefile) {
     }
 }
 
+// A file may name a matrix by a number that means nothing; it is read as an untagged one.
+TEST_F(videodecodertest, acolourmatrixofnoknownnumberistakenasuntagged) {
+    std::string const tagged = (temp.path() / "tagged.mkv").string();
+    ASSERT_TRUE(vekvideotest::runffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:duration=0.2",
+                                         "-c:v", "ffv1", "-colorspace", "bt709", tagged}));
+    std::string bytes = filebytes(tagged);
+    std::size_t const matrix = bytes.find("\x55\xb1\x81\x01");
+    ASSERT_NE(matrix, std::string::npos);
+    bytes[matrix + 3] = char(100);
+    temp.writefile("strange.mkv", bytes);
+    videodecoder decoder;
+    ASSERT_TRUE(decoder.open((temp.path() / "strange.mkv").string())) << decoder.problem();
+    EXPECT_EQ(decoder.getinfo().matrix, vekvideo::colormatrix::bt601);
+    vekutil::image picture;
+    EXPECT_TRUE(decoder.readframe(2, picture));
+}
+
 // Turns a BGRA picture back by a clockwise rotation: coded pixel (x, y) lies where the turn takes
 // it.
 vekutil::image unturned(vekutil::image const& picture, int rotation, std::uint32_t width,
@@ -222,11 +258,6 @@ TEST_F(videodecodertest, rotationisappliedasffmpegshowsit) {
         }
         EXPECT_LT(difference / double(shown.size()), 2.0);
     }
-}
-
-std::string filebytes(std::filesystem::path const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(videodecodertest, badfilesarerefusedwithwhatiswrong) {
@@ -336,6 +367,26 @@ TEST_F(videodecodertest, twodecodersononefileontwothreadsshareno_state) {
     two.join();
     EXPECT_EQ(forwards, 60);
     EXPECT_EQ(backwards, 60);
+}
+
+// Pictures tall enough are converted in bands of rows on several threads: the bands meet
+// without a seam.
+TEST_F(videodecodertest, bandsonseveralthreadsgivethepictureofone) {
+    std::string const path = (temp.path() / "tall.mp4").string();
+    ASSERT_TRUE(vekvideotest::runffmpeg({"-f", "lavfi", "-i", "testsrc2=size=352x288:duration=0.4",
+                                         "-c:v", "libx264", "-pix_fmt", "yuv420p", path}));
+    vekutil::image pictures[2];
+    int const threads[2] = {1, 5};
+    for (int i = 0; i < 2; ++i) {
+        videodecoder decoder;
+        decoder.setthreadcount(threads[i]);
+        ASSERT_TRUE(decoder.open(path)) << decoder.problem();
+        ASSERT_TRUE(decoder.readframe(6, pictures[i]));
+    }
+    ASSERT_EQ(pictures[0].bufbytes, 352u * 288u * 4u);
+    ASSERT_EQ(pictures[1].bufbytes, pictures[0].bufbytes);
+    EXPECT_TRUE(std::equal(pictures[0].buffer, pictures[0].buffer + pictures[0].bufbytes,
+                           pictures[1].buffer));
 }
 
 TEST_F(videodecodertest, framesgointoacallersbufferofanystride) {

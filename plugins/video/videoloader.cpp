@@ -7,18 +7,20 @@
 #include <string>
 
 #include "plugins/video/videodecoder.h"
-#include "vek/platform/files.h"
 #include "vek/scene/media.h"
 #include "vek/scene/time.h"
+#include "vek/scene/types.h"
 #include "vek/util/filesys.h"
+#include "vek/util/nativepath.h"
 
 namespace vekvideo {
 
 namespace {
 
 vek::media* mediatarget(vek::element* target) {
-    return target != nullptr && target->getelementtype() == 3 ? static_cast<vek::media*>(target)
-                                                              : nullptr;
+    return target != nullptr && target->getelementtype() == vek::mediatype
+               ? static_cast<vek::media*>(target)
+               : nullptr;
 }
 
 std::int32_t clamped(std::int64_t value) {
@@ -74,8 +76,7 @@ bool videoloader::beginsequence(vek::render*) {
     vek::media* source = mediatarget(getmodifyptr());
     std::string native;
     if (source == nullptr ||
-        !vek::platform::nativepath(vekutil::filesys::tosystem(source->getfilename()).cstring(),
-                                   native) ||
+        !vekutil::nativepath(vekutil::filesys::tosystem(source->getfilename()).cstring(), native) ||
         !m->decoder.open(native)) {
         return false;
     }
