@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: the normal build and the sanitizer build.
+# Builds and runs the test suite: the formatting check, the normal build (GCC) and the sanitizer
+# build (AddressSanitizer + UndefinedBehaviorSanitizer) with every test, the threaded tests of
+# the library and the engine under ThreadSanitizer, a Release build with clang and its tests,
+# and the fuzz smoke run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
+scripts/format.sh
 cmake --workflow --preset default
 cmake --workflow --preset asan
+cmake --workflow --preset tsan
+cmake --workflow --preset clang
 scripts/fuzz.sh --smoke
