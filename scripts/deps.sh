@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
     libswscale-dev libavutil-dev imagemagick libfreetype-dev fonts-dejavu-core
     libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev ffmpeg libosmesa6-dev libsdl2-dev
-    xvfb xdotool clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14)
+    xvfb xdotool jq clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14)
 
 missing=()
 for package in "${packages[@]}"; do
