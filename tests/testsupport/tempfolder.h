@@ -26,6 +26,9 @@ class tempfolder {
     std::filesystem::path root;
 };
 
+// Links `to` to the existing file `from`: a symbolic link, or a copy where the system has none.
+void linkfile(std::filesystem::path const& from, std::filesystem::path const& to);
+
 // Sets an environment variable for its lifetime and restores the previous value afterwards.
 class scopedenv {
   public:
