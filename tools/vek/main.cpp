@@ -6,6 +6,7 @@
 
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
+#include "tools/vek/frei0rcommand.h"
 #include "tools/vek/infocommand.h"
 #include "tools/vek/panelcommand.h"
 #include "tools/vek/rendercommand.h"
@@ -32,6 +33,8 @@ command const commands[] = {
      "convert an effect, mesh or image file to its JSON source and back"},
     {"demo", vektool::democommand, "show how an envelope of keys is evaluated"},
     {"panel", vektool::panelcommand, "show a plug-in's settings panel, or write its picture"},
+    {"frei0r", vektool::frei0rcommand,
+     "make a frei0r transition module (MLT, Kdenlive, GStreamer) for every installed effect"},
 };
 
 void usage(std::FILE* to) {
