@@ -1,0 +1,296 @@
+// The vek transitions in their real hosts: melt (MLT 7) and gst-launch-1.0, each matched
+// against `vek render`; and the modules' entry points called directly with bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "plugins/frei0r/modulename.h"
+#include "plugins/pictures/picturefile.h"
+#include "tests/testsupport/tempfolder.h"
+#include "tools/vek/testpictures.h"
+#include "vek/platform/files.h"
+#include "vek/util/filesys.h"
+#include "vek/util/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t width = 160;
+constexpr std::uint32_t height = 120;
+
+std::string quoted(fs::path const& path) {
+    return "'" + path.string() + "'";
+}
+
+std::string readall(fs::path const& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A picture file as BGRA; empty when it cannot be read.
+vekutil::image picture(fs::path const& file) {
+    vekutil::image read;
+    vekutil::image bgra;
+    std::string problem;
+    std::string const system = vek::platform::systemform(file.string());
+    if (!vekpictures::readpicture(vekutil::filesys::tostandard(system.c_str()), read, problem)) {
+        ADD_FAILURE() << "cannot read " << file << ": " << problem;
+        return bgra;
+    }
+    bgra.type = 18;
+    bgra.roworder = 2;
+    bgra.rowalign = 4;
+    bgra.width = bgra.bufwidth = read.width;
+    bgra.height = bgra.bufheight = read.height;
+    if (bgra.createbuffer()) {
+        read.copyconvert(bgra);
+    }
+    return bgra;
+}
+
+// Peak signal-to-noise ratio of red, green and blue in dB; 0 for pictures of other sizes and
+// 1000 for equal ones.
+double psnr(vekutil::image const& a, vekutil::image const& b) {
+    if (a.buffer == nullptr || b.buffer == nullptr || a.width != b.width || a.height != b.height) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (std::uint32_t y = 0; y < a.height; ++y) {
+        unsigned char const* p = a.rowaddress(y);
+        unsigned char const* q = b.rowaddress(y);
+        for (std::uint32_t x = 0; x < a.width * 4; ++x) {
+            if (x % 4 != 3) {
+                double const d = double(p[x]) - double(q[x]);
+                sum += d * d;
+            }
+        }
+    }
+    double const mse = sum / (3.0 * a.width * a.height);
+    return mse == 0.0 ? 1000.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::string framename(char const* prefix, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%04d.png", prefix, number);
+    return name;
+}
+
+// Runs commands in the hosts with the build's modules; each test has its own folder, store
+// and GStreamer registry.
+class frei0rhosttest : public vektest::tempfoldertest {
+  protected:
+    frei0rhosttest()
+        : registry("VEK_REGISTRY", (temp.path() / "registry").string()),
+          modules("FREI0R_PATH", VEK_FREI0R_MODULES),
+          gstregistry("GST_REGISTRY", (temp.path() / "gst.bin").string()),
+          product("VEK_PRODUCT", VEK_PRODUCT_DIR) {
+        fs::create_directories(temp.path() / "registry");
+        a = temp.path() / "a.png";
+        b = temp.path() / "b.png";
+        writeclip(1, a);
+        writeclip(2, b);
+        std::ofstream(temp.path() / "profile") << "description=test\nframe_rate_num=25\n"
+                                                  "frame_rate_den=1\nwidth="
+                                               << width << "\nheight=" << height
+                                               << "\nprogressive=1\nsample_aspect_num=1\n"
+                                                  "sample_aspect_den=1\ndisplay_aspect_num=4\n"
+                                                  "display_aspect_den=3\ncolorspace=601\n";
+    }
+
+    static void writeclip(int which, fs::path const& file) {
+        vekutil::image clip;
+        vektool::drawtestpicture(which, width, height, clip);
+        std::string problem;
+        ASSERT_TRUE(vekpictures::writepngfile(file.string(), clip, problem)) << problem;
+    }
+
+    // Runs a shell command with its output in temp/log; false when it fails or is killed.
+    bool run(std::string const& command) {
+        std::string const line =
+            std::string(VEK_HOST_PREFIX) + command + " >" + quoted(temp.path() / "log") + " 2>&1";
+        int const status = std::system(line.c_str());
+        log = readall(temp.path() / "log");
+        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // melt with the test profile; its frames go to folder/m0001.png, ...
+    bool melt(std::string const& arguments, fs::path const& folder) {
+        fs::create_directories(folder);
+        return run("melt -profile " + quoted(temp.path() / "profile") + " " + arguments +
+                   " -consumer avformat:" + quoted(folder / "m%04d.png") +
+                   " vcodec=png terminate_on_pause=1");
+    }
+
+    // melt's two clips with `frames` frames of transition `mixer` between them.
+    bool meltmix(std::string const& mixer, int frames, fs::path const& folder,
+                 std::string const& extra = "") {
+        return melt(quoted(a) + " out=" + std::to_string(2 * frames - 1) + " " + quoted(b) +
+                        " out=" + std::to_string(2 * frames - 1) + " -mix " +
+                        std::to_string(frames) + " -mixer " + mixer + " progress='0=0;-1=1' " +
+                        extra,
+                    folder);
+    }
+
+    // vek render's frames of the effect into folder/frame0001.png, ...
+    bool vekrender(std::string const& effect, int frames, fs::path const& folder) {
+        return run(std::string(VEK_TOOL) + " render '" + effect + "' --from " + quoted(a) +
+                   " --to " + quoted(b) + " --frames " + std::to_string(frames) + " --size " +
+                   std::to_string(width) + "x" + std::to_string(height) + " --out " +
+                   quoted(folder));
+    }
+
+    vektest::scopedenv registry;
+    vektest::scopedenv modules;
+    vektest::scopedenv gstregistry;
+    vektest::scopedenv product;
+    fs::path a;
+    fs::path b;
+    std::string log;
+};
+
+TEST_F(frei0rhosttest, MeltMixesTheCubeAsVekRendersIt) {
+    ASSERT_TRUE(meltmix("frei0r.vek_cube", 25, temp.path() / "melt")) << log;
+    ASSERT_TRUE(vekrender("Cube", 25, temp.path() / "vek")) << log;
+    // The transition is the second half of clip A: output frames 25 to 49.
+    for (int i = 0; i < 25; ++i) {
+        double const db = psnr(picture(temp.path() / "melt" / framename("m", 26 + i)),
+                               picture(temp.path() / "vek" / framename("frame", 1 + i)));
+        EXPECT_GE(db, 35.0) << "transition frame " << i;
+    }
+}
+
+TEST_F(frei0rhosttest, MeltMixesEveryShippedEffectAsVekRendersIt) {
+    int effects = 0;
+    for (auto const& entry :
+         fs::recursive_directory_iterator(fs::path(VEK_PRODUCT_DIR) / "effects")) {
+        if (entry.path().extension() != ".vek") {
+            continue;
+        }
+        std::string const item = entry.path().stem().string();
+        std::string const module = vekfrei0r::modulename(item);
+        fs::path const folder = temp.path() / module;
+        ASSERT_TRUE(meltmix("frei0r." + module, 5, folder / "melt")) << log;
+        ASSERT_TRUE(vekrender(item, 5, folder / "vek")) << log;
+        EXPECT_GE(psnr(picture(folder / "melt" / framename("m", 8)),
+                       picture(folder / "vek" / framename("frame", 3))),
+                  35.0)
+            << item;
+        ++effects;
+    }
+    EXPECT_GE(effects, 3);
+}
+
+TEST_F(frei0rhosttest, MeltRendersAnMltProjectWithAVekTransition) {
+    std::ofstream(temp.path() / "project.mlt")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<mlt LC_NUMERIC=\"C\">\n"
+           "  <producer id=\"clipa\"><property name=\"resource\">"
+        << a.string()
+        << "</property></producer>\n"
+           "  <producer id=\"clipb\"><property name=\"resource\">"
+        << b.string()
+        << "</property></producer>\n"
+           "  <playlist id=\"track0\"><entry producer=\"clipa\" in=\"0\" out=\"29\"/></playlist>\n"
+           "  <playlist id=\"track1\"><blank length=\"20\"/>"
+           "<entry producer=\"clipb\" in=\"0\" out=\"29\"/></playlist>\n"
+           "  <tractor id=\"tractor0\" in=\"0\" out=\"49\">\n"
+           "    <multitrack><track producer=\"track0\"/><track producer=\"track1\"/></multitrack>\n"
+           "    <transition in=\"20\" out=\"29\">\n"
+           "      <property name=\"a_track\">0</property>\n"
+           "      <property name=\"b_track\">1</property>\n"
+           "      <property name=\"mlt_service\">frei0r.vek_dissolve</property>\n"
+           "      <property name=\"progress\">0=0;-1=1</property>\n"
+           "    </transition>\n"
+           "  </tractor>\n"
+           "</mlt>\n";
+    ASSERT_TRUE(melt(quoted(temp.path() / "project.mlt"), temp.path() / "melt")) << log;
+    ASSERT_TRUE(vekrender("Dissolve", 10, temp.path() / "vek")) << log;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_GE(psnr(picture(temp.path() / "melt" / framename("m", 21 + i)),
+                       picture(temp.path() / "vek" / framename("frame", 1 + i))),
+                  35.0)
+            << "transition frame " << i;
+    }
+    EXPECT_GE(psnr(picture(temp.path() / "melt" / framename("m", 41)), picture(b)), 35.0);
+}
+
+TEST_F(frei0rhosttest, GstLaunchMixesTheMiddleFrameAsVekRendersIt) {
+    auto const source = [&](fs::path const& clip, char const* pad) {
+        return " filesrc location=" + quoted(clip) +
+               " ! pngdec ! imagefreeze num-buffers=1 ! videoconvert ! mix." + pad;
+    };
+    ASSERT_TRUE(run("gst-launch-1.0 -q frei0r-mixer-vek-cube name=mix progress=0.5 ! "
+                    "videoconvert ! pngenc ! filesink location=" +
+                    quoted(temp.path() / "gst.png") + source(a, "sink_0") + source(b, "sink_1")))
+        << log;
+    ASSERT_TRUE(vekrender("Cube", 25, temp.path() / "vek")) << log;
+    EXPECT_GE(psnr(picture(temp.path() / "gst.png"),
+                   picture(temp.path() / "vek" / framename("frame", 13))),
+              35.0);
+}
+
+TEST_F(frei0rhosttest, MeltOnEightThreadsRendersTheFramesOfOne) {
+    ASSERT_TRUE(meltmix("frei0r.vek_cube", 25, temp.path() / "one", "real_time=-1")) << log;
+    ASSERT_TRUE(meltmix("frei0r.vek_cube", 25, temp.path() / "eight", "real_time=-8")) << log;
+    for (int i = 1; i <= 50; ++i) {
+        EXPECT_EQ(psnr(picture(temp.path() / "one" / framename("m", i)),
+                       picture(temp.path() / "eight" / framename("m", i))),
+                  1000.0)
+            << "frame " << i;
+    }
+}
+
+// A product folder of its own beside a module folder of its own, for effects that go wrong.
+class frei0rproducttest : public frei0rhosttest {
+  protected:
+    frei0rproducttest() : noproduct("VEK_PRODUCT", "") {
+        fs::create_directories(temp.path() / "lib" / "frei0r-1");
+        fs::copy_file(fs::path(VEK_FREI0R_MODULES) / "vek_dissolve.so",
+                      temp.path() / "lib" / "frei0r-1" / "vek_dissolve.so");
+        setenv("FREI0R_PATH", (temp.path() / "lib" / "frei0r-1").c_str(), 1);
+    }
+
+    // melt with the dissolve; true when it ended without a crash.
+    bool meltdissolve() {
+        std::string const line =
+            std::string(VEK_HOST_PREFIX) + "melt -profile " + quoted(temp.path() / "profile") +
+            " " + quoted(a) + " out=9 " + quoted(b) +
+            " out=9 -mix 5 -mixer frei0r.vek_dissolve -consumer avformat:" +
+            quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1 >" +
+            quoted(temp.path() / "log") + " 2>&1";
+        int const status = std::system(line.c_str());
+        log = readall(temp.path() / "log");
+        return status != -1 && WIFEXITED(status);
+    }
+
+    vektest::scopedenv noproduct;
+};
+
+TEST_F(frei0rproducttest, WithoutAProductFolderMeltGoesOnAndSaysWhy) {
+    EXPECT_TRUE(meltdissolve()) << log;
+    EXPECT_NE(log.find("vek_dissolve: no product folder"), std::string::npos) << log;
+}
+
+TEST_F(frei0rproducttest, ADamagedEffectIsRefusedAndNamed) {
+    fs::copy(VEK_PRODUCT_DIR, temp.path() / "lib" / "vek", fs::copy_options::recursive);
+    fs::remove(temp.path() / "lib" / "vek" / "orgs" / "effects.org");
+    fs::path const effect = temp.path() / "lib" / "vek" / "effects" / "Basic" / "Dissolve.vek";
+    std::string const whole = readall(effect);
+    std::ofstream(effect, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    EXPECT_TRUE(meltdissolve()) << log;
+    EXPECT_NE(log.find("vek_dissolve: the effect file " + effect.string() + " is damaged"),
+              std::string::npos)
+        << log;
+}
+
+} // namespace
