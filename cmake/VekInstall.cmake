@@ -7,7 +7,9 @@ install(TARGETS vek EXPORT vekTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-foreach(header IN LISTS VEK_PUBLIC_HEADERS)
+# The headers that vek/ folders list with vek_public_headers.
+get_property(public_headers GLOBAL PROPERTY VEK_PUBLIC_HEADERS)
+foreach(header IN LISTS public_headers)
   get_filename_component(header_dir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/vek/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vek/${header_dir})

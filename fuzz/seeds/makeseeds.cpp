@@ -2,7 +2,6 @@
 // target under the folder given, each file a valid input of that reader.
 #include "fuzz/seeds/pictureseeds.h"
 #include "fuzz/support/fuzzfiles.h"
-#include "vek/platform/registryfile.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/pluginorg.h"
 #include "vek/scene/effect.h"
@@ -15,6 +14,7 @@
 #include "vek/util/file.h"
 #include "vek/util/image.h"
 #include "vek/util/littleendian.h"
+#include "vek/util/registryfile.h"
 
 #include <cstdio>
 #include <cstring>

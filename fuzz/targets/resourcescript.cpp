@@ -1,5 +1,5 @@
 // Fuzz target: the resource-script parser (string tables, dialog templates, the preprocessor).
-#include "vek/platform/resourcescript.h"
+#include "vek/resources/resourcescript.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -293,4 +293,34 @@ TEST_F(frei0rproducttest, ADamagedEffectIsRefusedAndNamed) {
         << log;
 }
 
+TEST_F(frei0rproducttest, AnEffectAddedToTheProductBecomesATransitionThroughVekFrei0r) {
+    fs::path const product = temp.path() / "lib" / "vek";
+    fs::copy(VEK_PRODUCT_DIR, product, fs::copy_options::recursive);
+    fs::remove(product / "orgs" / "effects.org");
+    fs::copy_file(product / "effects" / "Basic" / "Dissolve.vek",
+                  product / "effects" / "Basic" / "Page Turn.vek");
+    fs::path const kdenlive = temp.path() / "share" / "kdenlive" / "transitions";
+    ASSERT_TRUE(run("VEK_PRODUCT=" + quoted(product) + " " + VEK_TOOL + " frei0r --modules " +
+                    quoted(temp.path() / "lib" / "frei0r-1") + " --kdenlive " + quoted(kdenlive)))
+        << log;
+    EXPECT_NE(log.find("vek_page_turn"), std::string::npos) << log;
+    std::string const description = readall(kdenlive / "frei0r_vek_page_turn.xml");
+    EXPECT_NE(description.find("<transition tag=\"frei0r.vek_page_turn\""), std::string::npos)
+        << description;
+    EXPECT_NE(description.find("name=\"progress\""), std::string::npos) << description;
+    EXPECT_NE(description.find("default=\"0=0;%out=1\""), std::string::npos) << description;
+
+    ASSERT_TRUE(run("melt -profile " + quoted(temp.path() / "profile") + " " + quoted(a) +
+                    " out=9 " + quoted(b) +
+                    " out=9 -mix 5 -mixer frei0r.vek_page_turn progress='0=0;-1=1' "
+                    "-consumer avformat:" +
+                    quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1"))
+        << log;
+    setenv("VEK_PRODUCT", VEK_PRODUCT_DIR, 1);
+    ASSERT_TRUE(vekrender("Dissolve", 5, temp.path() / "vek")) << log;
+    EXPECT_GE(psnr(picture(temp.path() / framename("m", 8)),
+                   picture(temp.path() / "vek" / framename("frame", 3))),
+              35.0);
+}
+
 } // namespace

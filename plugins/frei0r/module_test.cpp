@@ -14,6 +14,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
+#include "plugins/frei0r/modulename.h"
 #include "tests/testsupport/tempfolder.h"
 
 namespace {
@@ -59,6 +60,20 @@ struct module {
 // Frames of one colour, opaque.
 std::vector<std::uint32_t> frame(unsigned width, unsigned height, std::uint32_t bgr) {
     return std::vector<std::uint32_t>(std::size_t(width) * height, 0xFF000000u | bgr);
+}
+
+TEST(frei0rmodulename, IsTheItemInLowerCaseWithOtherCharactersAsUnderscores) {
+    struct {
+        char const* item;
+        char const* module;
+    } const cases[] = {{"Cube", "vek_cube"},
+                       {"Page Turn", "vek_page_turn"},
+                       {"3D-Flip.2", "vek_3d_flip_2"},
+                       {"caf\xe9", "vek_caf_"},
+                       {"", "vek_"}};
+    for (auto const& c : cases) {
+        EXPECT_EQ(vekfrei0r::modulename(c.item), c.module) << c.item;
+    }
 }
 
 class frei0rmoduletest : public vektest::tempfoldertest {

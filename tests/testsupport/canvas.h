@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tests/testsupport/picturedump.h"
-#include "vek/platform/devicecontext.h"
-#include "vek/platform/gdiapi.h"
+#include "vek/gdi/devicecontext.h"
+#include "vek/gdi/gdiapi.h"
 #include "vek/util/image.h"
 
 namespace vektest {

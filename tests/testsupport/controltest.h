@@ -5,11 +5,11 @@
 
 #include "tests/testsupport/picturedump.h"
 #include "tests/testsupport/windowlog.h"
-#include "vek/platform/gdiapi.h"
-#include "vek/platform/input.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/gdi/gdiapi.h"
 #include "vek/util/image.h"
+#include "vek/windowsystem/input.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "tests/testsupport/picturedump.h"
 #include "tests/testsupport/windowlog.h"
 #include "vek/gui/dialog.h"
-#include "vek/platform/input.h"
 #include "vek/platform/module.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
 #include "vek/util/image.h"
 #include "vek/util/text.h"
+#include "vek/windowsystem/input.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 #include <gtest/gtest.h>
 

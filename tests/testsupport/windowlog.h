@@ -2,8 +2,8 @@
 // system on the test clock, a window class that logs its messages, and a message pump.
 #pragma once
 
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "vek/gui/dialog.h"
 #include "vek/gui/draw.h"
 #include "vek/gui/stddialog.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 #include <cstdint>
 #include <new>

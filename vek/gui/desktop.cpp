@@ -1,11 +1,11 @@
 // The window system's desktop as a host program sees it.
 #include "vek/gui/desktop.h"
 
-#include "vek/platform/idle.h"
-#include "vek/platform/input.h"
 #include "vek/platform/moduleat.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/windowsystem/idle.h"
+#include "vek/windowsystem/input.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 namespace vekgui {
 

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "vek/gdi/gdiapi.h"
+#include "vek/gui/customcontrol.h"
 #include "vek/gui/draw.h"
-#include "vek/platform/customcontrol.h"
-#include "vek/platform/gdiapi.h"
-#include "vek/platform/resources.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/resources/resourcepictures.h"
+#include "vek/resources/resources.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 namespace vekgui {
 

@@ -8,11 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "vek/gui/customcontrol.h"
 #include "vek/gui/draw.h"
-#include "vek/platform/customcontrol.h"
 #include "vek/platform/textservices.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 namespace vekgui {
 

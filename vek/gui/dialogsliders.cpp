@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <new>
 
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 namespace vekgui {
 

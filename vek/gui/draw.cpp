@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "vek/platform/gdiapi.h"
-#include "vek/platform/windowsurface.h"
+#include "vek/gdi/gdiapi.h"
+#include "vek/windowsystem/windowsurface.h"
 
 namespace vekgui {
 

@@ -3,10 +3,10 @@
 
 #include "vek/gui/dialog.h"
 #include "vek/gui/draw.h"
-#include "vek/platform/winapi.h"
-#include "vek/platform/windows.h"
 #include "vek/scene/types.h"
 #include "vek/util/text.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 
 #include <cmath>
 #include <cstdint>

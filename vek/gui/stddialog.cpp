@@ -1,9 +1,9 @@
 // The standard dialogs: colour chooser, open and save dialogs, folder browser and message box.
 #include "vek/gui/stddialog.h"
 
-#include "vek/platform/commondialogs.h"
-#include "vek/platform/winapi.h"
 #include "vek/util/filesys.h"
+#include "vek/windowsystem/dialogs/commondialogs.h"
+#include "vek/windowsystem/winapi.h"
 
 #include <array>
 #include <cstring>

@@ -10,10 +10,16 @@ using entrypoint = void (*)();
 // when it cannot be loaded. Each successful load is balanced by one freemodule.
 unsigned long loadmodule(char const* path);
 
-// Releases one load of `module`. The last release unloads it and forgets what the platform
-// layer cached for it (its string table). Handles that this layer did not hand out, 0 and the
-// main program's handle are ignored.
+// Releases one load of `module`. The last release calls the release hook, then unloads it.
+// Handles that this layer did not hand out, 0 and the main program's handle are ignored.
 void freemodule(unsigned long module);
+
+// Called with a module whose last load is released, before it is unloaded and its handle can
+// come back for another module: what was cached for it (its string table) is forgotten there.
+using releasehook = void (*)(unsigned long module);
+
+// Sets the one release hook (null for none).
+void setreleasehook(releasehook hook);
 
 // The main program's own module handle; it stays valid for the life of the process.
 unsigned long mainmodule();

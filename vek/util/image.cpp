@@ -11,7 +11,7 @@
 #include <new>
 #include <optional>
 
-#include "vek/platform/pixelrows.h"
+#include "vek/platform/cpu/pixelrows.h"
 #include "vek/util/file.h"
 #include "vek/util/littleendian.h"
 #include "vek/util/text.h"

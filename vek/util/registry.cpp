@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "vek/platform/configstore.h"
-#include "vek/platform/registryfile.h"
+#include "vek/util/registryfile.h"
 
 namespace vekutil {
 

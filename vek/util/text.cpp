@@ -7,8 +7,8 @@
 #include <limits>
 #include <new>
 
-#include "vek/platform/resources.h"
 #include "vek/platform/textservices.h"
+#include "vek/resources/resources.h"
 #include "vek/util/littleendian.h"
 
 namespace vekutil {

@@ -1,11 +1,10 @@
 // Modules on POSIX systems: shared objects through the dynamic loader.
 #include "vek/platform/module.h"
 
-#include "vek/platform/posix/resourcecache.h"
-
 #include <dlfcn.h>
 #include <link.h>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <unordered_map>
@@ -24,6 +23,8 @@ moduletable& modules() {
     static moduletable table;
     return table;
 }
+
+std::atomic<releasehook> onrelease{nullptr};
 
 void* mainhandle() {
     static void* const handle = dlopen(nullptr, RTLD_LAZY);
@@ -117,12 +118,17 @@ void freemodule(unsigned long module) {
             last = true;
         }
     }
-    // The cache goes first: once the loader has unloaded the module, its handle may come back
+    // The hook goes first: once the loader has unloaded the module, its handle may come back
     // for another one.
-    if (last) {
-        forgetresources(module);
+    releasehook const hook = onrelease.load();
+    if (last && hook != nullptr) {
+        hook(module);
     }
     dlclose(handle);
+}
+
+void setreleasehook(releasehook hook) {
+    onrelease.store(hook);
 }
 
 unsigned long mainmodule() {

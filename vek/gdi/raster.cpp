@@ -1,0 +1,189 @@
+// Device-context drawing: the shapes of lines, ellipses and polygons as pixels of a coverage mask.
+#include "vek/gdi/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace vek::platform::raster {
+
+namespace {
+
+constexpr int dashruns[] = {18, 6};
+constexpr int dotruns[] = {3, 3};
+constexpr int dashdotruns[] = {9, 6, 3, 6};
+constexpr int dashdotdotruns[] = {9, 3, 3, 3, 3, 3};
+
+bool onat(dashes pattern, long position) {
+    if (pattern.count == 0) {
+        return true;
+    }
+    long period = 0;
+    for (int i = 0; i < pattern.count; ++i) {
+        period += pattern.runs[i];
+    }
+    long at = position % period;
+    for (int i = 0; i < pattern.count; ++i) {
+        if (at < pattern.runs[i]) {
+            return i % 2 == 0;
+        }
+        at -= pattern.runs[i];
+    }
+    return true;
+}
+
+// Calls plot for each pixel of the line, the last one left out.
+template <typename F> void walk(long x0, long y0, long x1, long y1, F plot) {
+    long const dx = std::labs(x1 - x0);
+    long const dy = -std::labs(y1 - y0);
+    long const sx = x0 < x1 ? 1 : -1;
+    long const sy = y0 < y1 ? 1 : -1;
+    long err = dx + dy;
+    long x = x0;
+    long y = y0;
+    while (x != x1 || y != y1) {
+        plot(x, y);
+        long const e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+dashes dashesof(int style) {
+    switch (style) {
+    case gdi::PS_DASH:
+        return {dashruns, 2};
+    case gdi::PS_DOT:
+        return {dotruns, 2};
+    case gdi::PS_DASHDOT:
+        return {dashdotruns, 4};
+    case gdi::PS_DASHDOTDOT:
+        return {dashdotdotruns, 6};
+    default:
+        return {};
+    }
+}
+
+void line(coverage& mask, long x0, long y0, long x1, long y1, dashes pattern, long& position) {
+    walk(x0, y0, x1, y1, [&](long x, long y) {
+        if (mask.get(x, y) != coverage::drawn) {
+            mask.set(x, y, onat(pattern, position) ? coverage::drawn : coverage::gap);
+        }
+        ++position;
+    });
+}
+
+void dot(coverage& mask, long x, long y, int width) {
+    long const low = -(width / 2);
+    long const high = low + width - 1;
+    // Twice the distance from the dot's centre, so that even widths stay in integers.
+    long const centre2 = low + high;
+    long const limit = static_cast<long>(width) * width;
+    for (long dy = low; dy <= high; ++dy) {
+        for (long dx = low; dx <= high; ++dx) {
+            long const ex = 2 * dx - centre2;
+            long const ey = 2 * dy - centre2;
+            if (ex * ex + ey * ey <= limit) {
+                mask.set(x + dx, y + dy, coverage::drawn);
+            }
+        }
+    }
+}
+
+void wideline(coverage& mask, long x0, long y0, long x1, long y1, int width) {
+    walk(x0, y0, x1, y1, [&](long x, long y) { dot(mask, x, y, width); });
+    dot(mask, x1, y1, width);
+}
+
+void widen(coverage& stroke, int width) {
+    gdi::rect const& b = stroke.box();
+    std::vector<gdi::point> marked;
+    for (long y = b.top; y < b.bottom; ++y) {
+        for (long x = b.left; x < b.right; ++x) {
+            if (stroke.get(x, y) != 0) {
+                marked.push_back({x, y});
+            }
+        }
+    }
+    for (gdi::point const& p : marked) {
+        dot(stroke, p.x, p.y, width);
+    }
+}
+
+void fillellipse(coverage& mask, gdi::rect const& box) {
+    // In doubled coordinates the pixel centres and the ellipse's centre are integers; the
+    // products are wide enough for any box of long coordinates below 2^31.
+    using wide = __int128;
+    wide const ax = box.right - box.left;
+    wide const ay = box.bottom - box.top;
+    if (ax <= 0 || ay <= 0) {
+        return;
+    }
+    wide const limit = ax * ax * ay * ay;
+    gdi::rect const& m = mask.box();
+    for (long y = std::max(box.top, m.top); y < std::min(box.bottom, m.bottom); ++y) {
+        wide const ey = 2 * static_cast<wide>(y) + 1 - (box.top + box.bottom);
+        for (long x = std::max(box.left, m.left); x < std::min(box.right, m.right); ++x) {
+            wide const ex = 2 * static_cast<wide>(x) + 1 - (box.left + box.right);
+            if (ex * ex * ay * ay + ey * ey * ax * ax <= limit) {
+                mask.set(x, y, coverage::drawn);
+            }
+        }
+    }
+}
+
+void boundary(coverage const& filled, coverage& outline) {
+    gdi::rect const& b = filled.box();
+    for (long y = b.top; y < b.bottom; ++y) {
+        for (long x = b.left; x < b.right; ++x) {
+            if (filled.get(x, y) == 0) {
+                continue;
+            }
+            if (filled.get(x - 1, y) == 0 || filled.get(x + 1, y) == 0 ||
+                filled.get(x, y - 1) == 0 || filled.get(x, y + 1) == 0) {
+                outline.set(x, y, coverage::drawn);
+            }
+        }
+    }
+}
+
+void fillpolygon(coverage& mask, gdi::point const* points, long count) {
+    if (count < 3) {
+        return;
+    }
+    gdi::rect const& b = mask.box();
+    std::vector<double> crossings;
+    for (long y = b.top; y < b.bottom; ++y) {
+        double const yc = y + 0.5;
+        crossings.clear();
+        for (long i = 0; i < count; ++i) {
+            gdi::point const& p = points[i];
+            gdi::point const& q = points[(i + 1) % count];
+            bool const pbelow = p.y <= yc;
+            bool const qbelow = q.y <= yc;
+            if (pbelow == qbelow) {
+                continue;
+            }
+            double const t = (yc - p.y) / static_cast<double>(q.y - p.y);
+            crossings.push_back(p.x + t * static_cast<double>(q.x - p.x));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            // Pixels whose centre x + 0.5 lies in [a, b).
+            auto const first = static_cast<long>(std::ceil(crossings[i] - 0.5));
+            auto const last = static_cast<long>(std::ceil(crossings[i + 1] - 0.5));
+            mask.setrow(y, first, last, coverage::drawn);
+        }
+    }
+}
+
+} // namespace vek::platform::raster

@@ -1,0 +1,66 @@
+// Inside the window system: what the standard controls share: their state records, their
+// font and line height, the classic drawing of their parts and the messages to their parent.
+#pragma once
+
+#include "vek/gdi/gdiapi.h"
+#include "vek/windowsystem/windowsystem.h"
+
+#include <functional>
+#include <memory>
+
+namespace vek::platform {
+
+class itemlist;
+
+// The control's state record of type `data`, made on first use; null for an unknown window or
+// a window whose record is of another type.
+template <typename data> data* controldataof(unsigned long window) {
+    windowrecord* record = findwindow(window);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    if (record->control == nullptr) {
+        record->control = std::make_unique<data>();
+    }
+    return dynamic_cast<data*>(record->control.get());
+}
+
+unsigned long styleof(unsigned long window);
+gdi::rect clientbox(unsigned long window);
+bool inbox(gdi::rect const& r, long x, long y);
+
+// Controls draw their text in the stock GUI font; a line of it is lineheight() pixels high.
+void selectcontrolfont(unsigned long dc);
+long lineheight();
+long textwidth(char const* s, long n);
+
+// The text colour the context holds.
+gdi::colorref textcolourof(unsigned long dc);
+
+// The dotted rectangle of the keyboard focus, one pixel inside r.
+void drawfocusrect(unsigned long dc, gdi::rect const& r);
+// A frame one pixel wide in a system colour (COLOR_*).
+void drawframe(unsigned long dc, gdi::rect const& r, int colour);
+enum class arrow { left, right, up, down };
+// A solid triangle pointing `direction`, centred in r, black or in grey text when disabled.
+void drawarrow(unsigned long dc, gdi::rect const& r, arrow direction, bool enabled);
+// A raised button face with the arrow, pressed flat when `pushed`.
+void drawarrowbutton(unsigned long dc, gdi::rect r, arrow direction, bool enabled, bool pushed);
+// The pixels of a bitmap (or icon) handle with its top-left corner at (x, y); pixels whose
+// alpha is below half are left alone, so icons keep their background.
+void drawimage(unsigned long dc, unsigned long image, long x, long y);
+// The size of a bitmap handle's picture; false for a handle that is not a live bitmap.
+bool imagesize(unsigned long image, long& width, long& height);
+
+// The items from `top` down in rows of lineheight() in `area`: text in `ink`, selected items in
+// the highlight colours, the focus rectangle around item `focus` (-1: none).
+void drawitems(unsigned long dc, itemlist const& list, long top, gdi::rect const& area,
+               gdi::colorref ink, long focus, std::function<bool(long)> const& selected);
+
+// Sends WM_HSCROLL (horizontal) or WM_VSCROLL with the request and position to the parent.
+void notifyscroll(unsigned long control, bool vertical, unsigned long request,
+                  unsigned long position);
+// Sends WM_NOTIFY with the code to the parent and returns its answer.
+long notifycode(unsigned long control, int code);
+
+} // namespace vek::platform
