@@ -1,9 +1,11 @@
 // The vek transitions as frei0r plug-ins at 1920 x 1080: frei0r.vek_dissolve beside frei0r's
 // own xfade0r cross-fade, and vek_cube. First the plug-ins alone, called as a host calls them
 // (items_per_second is frames per second); then melt rendering 250 frames of each with the
-// null consumer, on one thread and on every core (the time of one whole melt run).
+// null consumer, melt and the engine each on one thread or on every core (the time of one
+// whole melt run; items_per_second is again frames per second).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -129,18 +131,19 @@ BENCHMARK(BM_frei0r_vek_cube)
     ->UseRealTime();
 
 // melt rendering 250 frames of two colour clips mixed by `mixer`, with the null consumer.
-// melt_threads 1 is real_time=-1 with the engine on one thread; 0 is real_time=-N and the
-// engine on every core, N the processor count.
+// melt_threads 1 is real_time=-1, 0 real_time=-N for N processor cores; engine_threads is the
+// soft engine's thread count in each instance (VEK_SOFTENGINE_THREADS, 0 every core). With melt
+// on every core, one engine thread an instance keeps the cores from being shared out twice.
 void meltrun(benchmark::State& state, std::string const& mixer) {
     prepare();
-    bool const one = state.range(0) == 1;
     unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
+    std::string const meltthreads = state.range(0) == 1 ? std::string("1") : std::to_string(cores);
     std::string const command =
         std::string("FREI0R_PATH=") + VEK_BENCH_FREI0R_MODULES + ":" + VEK_BENCH_FREI0R_SYSTEM +
-        (one ? " VEK_SOFTENGINE_THREADS=1" : " VEK_SOFTENGINE_THREADS=0") +
+        " VEK_SOFTENGINE_THREADS=" + std::to_string(state.range(1)) +
         " melt -profile atsc_1080p_25 color:red out=249 color:blue out=249 -mix 250 -mixer " +
-        mixer + " progress='0=0;-1=1' -consumer null real_time=-" +
-        (one ? std::string("1") : std::to_string(cores)) + " terminate_on_pause=1 >/dev/null 2>&1";
+        mixer + " progress='0=0;-1=1' -consumer null real_time=-" + meltthreads +
+        " terminate_on_pause=1 >/dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("melt failed");
@@ -160,23 +163,27 @@ void BM_melt_vek_cube(benchmark::State& state) {
     meltrun(state, "frei0r.vek_cube");
 }
 BENCHMARK(BM_melt_xfade0r)
-    ->ArgName("melt_threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"melt_threads", "engine_threads"})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_melt_vek_dissolve)
-    ->ArgName("melt_threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"melt_threads", "engine_threads"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_melt_vek_cube)
-    ->ArgName("melt_threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"melt_threads", "engine_threads"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
