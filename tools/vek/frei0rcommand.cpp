@@ -122,15 +122,10 @@ struct made {
 };
 
 int run(frei0rjob job) {
-    std::string looked;
-    std::string const product = findproduct(looked);
-    if (product.empty()) {
-        return fail("no product folder (looked in " + looked +
-                    "); build the project or set VEK_PRODUCT");
-    }
-    if (!registerproduct(product)) {
-        return fail("the product folder '" + product +
-                    "' cannot be named in the library's path form");
+    std::string product;
+    std::string problem;
+    if (!openproduct(product, problem)) {
+        return fail(problem);
     }
     fs::path const module = fs::path(product) / "frei0r" / "transition.so";
     std::error_code error;

@@ -42,6 +42,14 @@ std::string number(double value) {
     return text;
 }
 
+// A parameter chosen from a list of values, shown by their names.
+std::string listparameter(int index, char const* values, char const* names, char const* title) {
+    vekfrei0r::parameter const& p = vekfrei0r::parameters[index];
+    return std::string("    <parameter type=\"list\" name=\"") + p.name + "\" default=\"" +
+           number(p.initial) + "\" paramlist=\"" + values + "\">\n        <paramlistdisplay>" +
+           names + "</paramlistdisplay>\n        <name>" + title + "</name>\n    </parameter>\n";
+}
+
 } // namespace
 
 std::string kdenlivefilename(std::string const& modulename) {
@@ -64,18 +72,9 @@ std::string kdenlivedescription(std::string const& modulename, std::string const
     xml += std::string("    <parameter type=\"bool\" name=\"") +
            parameters[vekfrei0r::reverseindex].name + "\" default=\"0\">\n" +
            "        <name>Reverse</name>\n    </parameter>\n";
-    xml += std::string("    <parameter type=\"list\" name=\"") +
-           parameters[vekfrei0r::qualityindex].name + "\" default=\"" +
-           number(parameters[vekfrei0r::qualityindex].initial) +
-           "\" paramlist=\"0;0.5;1\">\n"
-           "        <paramlistdisplay>Draft,Normal,Best</paramlistdisplay>\n"
-           "        <name>Quality</name>\n    </parameter>\n";
-    xml += std::string("    <parameter type=\"list\" name=\"") +
-           parameters[vekfrei0r::antialiasindex].name + "\" default=\"" +
-           number(parameters[vekfrei0r::antialiasindex].initial) +
-           "\" paramlist=\"0;0.25;0.5;0.75;1\">\n"
-           "        <paramlistdisplay>The effect's own,None,2 x 2,3 x 3,4 x 4</paramlistdisplay>\n"
-           "        <name>Antialiasing</name>\n    </parameter>\n";
+    xml += listparameter(vekfrei0r::qualityindex, "0;0.5;1", "Draft,Normal,Best", "Quality");
+    xml += listparameter(vekfrei0r::antialiasindex, "0;0.25;0.5;0.75;1",
+                         "The effect's own,None,2 x 2,3 x 3,4 x 4", "Antialiasing");
     xml += "</transition>\n";
     return xml;
 }

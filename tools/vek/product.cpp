@@ -33,6 +33,21 @@ std::string findproduct(std::string& looked) {
     return "";
 }
 
+bool openproduct(std::string& product, std::string& problem) {
+    std::string looked;
+    product = findproduct(looked);
+    if (product.empty()) {
+        problem =
+            "no product folder (looked in " + looked + "); build the project or set VEK_PRODUCT";
+        return false;
+    }
+    if (!registerproduct(product)) {
+        problem = "the product folder '" + product + "' cannot be named in the library's path form";
+        return false;
+    }
+    return true;
+}
+
 bool registerproduct(std::string const& native) {
     std::string folder = native;
     if (folder.back() != '/') {

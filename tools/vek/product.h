@@ -12,6 +12,10 @@ namespace vektool {
 // folder does not exist; looked says where the search went, for a message.
 std::string findproduct(std::string& looked);
 
+// Finds the product folder (findproduct) and registers it (registerproduct). False, with problem
+// saying what went wrong for a message, when there is none or it cannot be registered.
+bool openproduct(std::string& product, std::string& problem);
+
 // Registers the native folder as the path macro "prodpath". False when the folder cannot be
 // written in the library's path form.
 bool registerproduct(std::string const& native);

@@ -166,15 +166,9 @@ int run(renderjob const& job) {
         return fail("cannot read the clip " + quoted(job.to) + ": " + problem);
     }
 
-    std::string looked;
-    std::string const product = findproduct(looked);
-    if (product.empty()) {
-        return fail("no product folder (looked in " + looked +
-                    "); build the project or set VEK_PRODUCT");
-    }
-    if (!registerproduct(product)) {
-        return fail("the product folder " + quoted(product) +
-                    " cannot be named in the library's path form");
+    std::string product;
+    if (!openproduct(product, problem)) {
+        return fail(problem);
     }
 
     renderhost host;
