@@ -41,6 +41,8 @@ bool ensurenumber(vekutil::registry& key, char const* name, long value) {
 
 struct trackhost::record {
     vekutil::image tracks[2];
+    bool copying = false;
+    std::vector<std::uint32_t> copies[2];
     std::string key;
     std::string refused; // the last key the store refused, not asked for again
 };
@@ -83,9 +85,20 @@ bool trackhost::configure(long quality, long antialias, std::string& problem) {
 }
 
 void trackhost::settracks(std::uint32_t const* one, std::uint32_t const* two) {
-    // The engine and the media elements only read host pictures.
-    m->tracks[0].buffer = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(one));
-    m->tracks[1].buffer = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(two));
+    std::uint32_t const* frames[2] = {one, two};
+    for (int t = 0; t < 2; ++t) {
+        vekutil::image& track = m->tracks[t];
+        if (m->copying) {
+            m->copies[t].assign(frames[t], frames[t] + std::size_t(track.width) * track.height);
+            frames[t] = m->copies[t].data();
+        }
+        // Without copies, nothing writes to the pictures of the tracks.
+        track.buffer = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(frames[t]));
+    }
+}
+
+void trackhost::copyframes(bool copy) {
+    m->copying = copy;
 }
 
 bool trackhost::getframe(unsigned long track, vekutil::image* image) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vek/render/host.h"
 #include "vek/util/image.h"
@@ -30,8 +31,11 @@ class trackhost : public vek::host {
     // refused before is not asked for again and gives false with problem left as it is.
     bool configure(long quality, long antialias, std::string& problem);
 
-    // The frames that tracks 1 and 2 show until the next call; they are read, never written.
+    // The frames that tracks 1 and 2 show until the next call. They are read, never written:
+    // with copyframes set the tracks show copies of them, for effects that write into their
+    // pictures (media that crop, which clears the alpha of the margins).
     void settracks(std::uint32_t const* one, std::uint32_t const* two);
+    void copyframes(bool copy);
 
     // Points image at track 1 or 2 without copying; false, the image emptied, otherwise.
     bool getframe(unsigned long track, vekutil::image* image) override;

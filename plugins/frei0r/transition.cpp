@@ -10,6 +10,7 @@
 #include "plugins/frei0r/trackhost.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
+#include "vek/scene/media.h"
 #include "vek/scene/options.h"
 #include "vek/scene/time.h"
 #include "vek/util/image.h"
@@ -20,6 +21,22 @@ namespace {
 
 // Progress 0..1 becomes a position on a clock this long.
 constexpr std::int32_t clocklength = 1000000;
+
+// The effect's list of media elements (element type 3).
+constexpr unsigned short medialist = 3;
+
+// Whether a media element of a host track may crop its picture, which writes into it.
+bool writeshostpictures(vek::effect& e) {
+    for (unsigned long i = 0; i < e.getlistcount(medialist); ++i) {
+        auto const* m = dynamic_cast<vek::media const*>(e.getlistitem(medialist, i));
+        if (m != nullptr && m->ishost() &&
+            (m->getcropleft() != 0 || m->getcroptop() != 0 || m->getcropright() != 0 ||
+             m->getcropbottom() != 0 || m->getmodifiercount() != 0)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string sizetext(std::uint32_t width, std::uint32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -78,6 +95,7 @@ std::unique_ptr<transition> transition::make(vekutil::text const& effect, std::u
         return nullptr;
     }
     m->ownreverse = e.getoptions()->getreverse();
+    m->host.copyframes(writeshostpictures(e));
 
     vekutil::image& dest = m->dest;
     dest.type = 18;
