@@ -131,13 +131,16 @@ class frei0rhosttest : public vektest::tempfoldertest {
                    " vcodec=png terminate_on_pause=1");
     }
 
+    // A clip for melt: FFmpeg's decoder reads the picture (MLT's other picture readers need a
+    // desktop, or hang in the sanitizer build).
+    static std::string clip(fs::path const& picture) { return "avformat:" + quoted(picture); }
+
     // melt's two clips with `frames` frames of transition `mixer` between them.
     bool meltmix(std::string const& mixer, int frames, fs::path const& folder,
                  std::string const& extra = "") {
-        return melt(quoted(a) + " out=" + std::to_string(2 * frames - 1) + " " + quoted(b) +
-                        " out=" + std::to_string(2 * frames - 1) + " -mix " +
-                        std::to_string(frames) + " -mixer " + mixer + " progress='0=0;-1=1' " +
-                        extra,
+        return melt(clip(a) + " out=" + std::to_string(2 * frames - 1) + " " + clip(b) + " out=" +
+                        std::to_string(2 * frames - 1) + " -mix " + std::to_string(frames) +
+                        " -mixer " + mixer + " progress='0=0;-1=1' " + extra,
                     folder);
     }
 
@@ -194,10 +197,12 @@ TEST_F(frei0rhosttest, MeltRendersAnMltProjectWithAVekTransition) {
     std::ofstream(temp.path() / "project.mlt")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<mlt LC_NUMERIC=\"C\">\n"
-           "  <producer id=\"clipa\"><property name=\"resource\">"
+           "  <producer id=\"clipa\"><property name=\"mlt_service\">avformat</property>"
+           "<property name=\"resource\">"
         << a.string()
         << "</property></producer>\n"
-           "  <producer id=\"clipb\"><property name=\"resource\">"
+           "  <producer id=\"clipb\"><property name=\"mlt_service\">avformat</property>"
+           "<property name=\"resource\">"
         << b.string()
         << "</property></producer>\n"
            "  <playlist id=\"track0\"><entry producer=\"clipa\" in=\"0\" out=\"29\"/></playlist>\n"
@@ -264,7 +269,7 @@ class frei0rproducttest : public frei0rhosttest {
     bool meltdissolve() {
         std::string const line =
             std::string(VEK_HOST_PREFIX) + "melt -profile " + quoted(temp.path() / "profile") +
-            " " + quoted(a) + " out=9 " + quoted(b) +
+            " " + clip(a) + " out=9 " + clip(b) +
             " out=9 -mix 5 -mixer frei0r.vek_dissolve -consumer avformat:" +
             quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1 >" +
             quoted(temp.path() / "log") + " 2>&1";
@@ -310,8 +315,8 @@ TEST_F(frei0rproducttest, AnEffectAddedToTheProductBecomesATransitionThroughVekF
     EXPECT_NE(description.find("name=\"progress\""), std::string::npos) << description;
     EXPECT_NE(description.find("default=\"0=0;%out=1\""), std::string::npos) << description;
 
-    ASSERT_TRUE(run("melt -profile " + quoted(temp.path() / "profile") + " " + quoted(a) +
-                    " out=9 " + quoted(b) +
+    ASSERT_TRUE(run("melt -profile " + quoted(temp.path() / "profile") + " " + clip(a) + " out=9 " +
+                    clip(b) +
                     " out=9 -mix 5 -mixer frei0r.vek_page_turn progress='0=0;-1=1' "
                     "-consumer avformat:" +
                     quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1"))
