@@ -10,11 +10,12 @@
 #include "vek/scene/media.h"
 #include "vek/scene/object.h"
 #include "vek/scene/surface.h"
+#include "vek/scene/types.h"
 #include "vek/util/chunk.h"
 #include "vek/util/file.h"
 #include "vek/util/image.h"
 #include "vek/util/littleendian.h"
-#include "vek/util/registryfile.h"
+#include "vek/util/registry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,8 +105,9 @@ void filleffect(vek::effect& e) {
     e.setallow(text("NOREV"));
     e.setbestpct(0.5f);
     *e.geticon() = picture(1, 8, 4);
-    e.addelement(0, e.newelement(0, 0.0f, 1.0f, 0, 0, text()));
-    auto* env = static_cast<vek::envelope*>(e.newelement(1, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::optionstype, e.newelement(vek::optionstype, 0.0f, 1.0f, 0, 0, text()));
+    auto* env =
+        static_cast<vek::envelope*>(e.newelement(vek::envelopetype, 0.0f, 1.0f, 0, 0, text()));
     env->createkeys(3);
     for (unsigned long i = 0; i < 3; ++i) {
         vek::envkey k(2);
@@ -114,22 +116,23 @@ void filleffect(vek::effect& e) {
         k.setvalue(1, -float(i));
         env->setkey(i, k);
     }
-    auto* med = static_cast<vek::media*>(e.newelement(3, 0.0f, 1.0f, 0, 0, text()));
+    auto* med = static_cast<vek::media*>(e.newelement(vek::mediatype, 0.0f, 1.0f, 0, 0, text()));
     med->setfilename(text("X:product:pictures:a.tga"));
-    e.addelement(3, med);
-    auto* srf = static_cast<vek::surface*>(e.newelement(4, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::mediatype, med);
+    auto* srf =
+        static_cast<vek::surface*>(e.newelement(vek::surfacetype, 0.0f, 1.0f, 0, 0, text()));
     srf->setmedianame(med->getname());
-    e.addelement(4, srf);
-    e.addelement(5, e.newelement(5, 0.0f, 1.0f, 0, 0, text()));
-    e.addelement(6, e.newelement(6, 0.0f, 1.0f, 0, 0, text()));
-    auto* obj = static_cast<vek::object*>(e.newelement(7, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::surfacetype, srf);
+    e.addelement(vek::cameratype, e.newelement(vek::cameratype, 0.0f, 1.0f, 0, 0, text()));
+    e.addelement(vek::lighttype, e.newelement(vek::lighttype, 0.0f, 1.0f, 0, 0, text()));
+    auto* obj = static_cast<vek::object*>(e.newelement(vek::objecttype, 0.0f, 1.0f, 0, 0, text()));
     obj->setfilename(text("X:mesh.obj"));
     makemesh(*obj, 6, 1);
     obj->createsurfacelist(1);
     obj->setsurfaceid(0, srf->getname());
-    e.addelement(7, obj);
+    e.addelement(vek::objecttype, obj);
     env->setmodify(obj->getname());
-    e.addelement(1, env);
+    e.addelement(vek::envelopetype, env);
     e.calcpointers();
 }
 
@@ -189,7 +192,7 @@ void effectseeds() {
 void meshseeds() {
     vek::effect e;
     filleffect(e);
-    auto* obj = static_cast<vek::object*>(e.getlistitem(7, 0));
+    auto* obj = static_cast<vek::object*>(e.getlistitem(vek::objecttype, 0));
     obj->writefile(text("X:mesh.obj"));
     save("meshfile", "withsurface.obj", sandboxfile("mesh.obj"));
     savedamaged("meshfile", "withsurface.obj", sandboxfile("mesh.obj"), 4);
@@ -295,18 +298,24 @@ void orgseeds() {
     box.remove("product/effects");
 }
 
+// The store file that the configuration key writes, and value types and texts that it never
+// writes but the parser takes.
 void registryseeds() {
-    vek::platform::registryfile store("HKEY_CURRENT_USER");
-    auto const key = *vek::platform::registryfile::splitkeypath("Software\\Vek\\Effects");
-    store.createkey(key);
-    store.setvalue(key, {"Name", 1, std::string("C:\\Apps\\a \"b\"", 13) + '\0'});
-    store.setvalue(key, {"", 1, std::string("default\0", 8)});
-    store.setvalue(key, {"Count", 4, std::string("\x0a\0\0\0", 4)});
-    store.setvalue(key, {"Block", 3, std::string(40, '\x5a')});
-    store.setvalue(key, {"Lines", 1, std::string("a\nb\0", 4)});
-    store.setvalue(key, {"Other", 7, "x"});
-    store.createkey(*vek::platform::registryfile::splitkeypath("Software\\Vek\\Empty"));
-    save("registryfile", "store.reg", store.format());
+    {
+        vekutil::registry key;
+        key.create(2, "Software\\Vek\\Effects");
+        key.setstring("Name", "C:\\Apps\\a \"b\"");
+        key.setstring("", "default");
+        key.setnumber("Count", 10);
+        std::string const block(40, '\x5a');
+        key.setbinary("Block", block.data(), block.size());
+        vekutil::registry empty;
+        empty.create(2, "Software\\Vek\\Empty");
+    }
+    save("registryfile", "store.reg", sandboxfile("registry/user.reg"));
+    save("registryfile", "types.reg",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vek]\r\n"
+         "\"Lines\"=hex(2):61,00,0a,00,62,00,00,00\r\n\"Other\"=hex(7):78\r\n\r\n");
     save("registryfile", "regedit4.reg",
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n; note\r\n\"a\" = dword:00000001\r\n");
 }

@@ -2,6 +2,7 @@
 #include "fuzz/support/fuzzfiles.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/object.h"
+#include "vek/scene/types.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     vek::effect e;
     auto* withsurfaces = new vek::object(7000, 0.0f, 1.0f, 0, 0);
-    e.addelement(7, withsurfaces);
+    e.addelement(vek::objecttype, withsurfaces);
     withsurfaces->readfileplus(name, &e);
     e.calcpointers();
     withsurfaces->calctexture();

@@ -1,31 +1,34 @@
 // The entry points of the picture loader module: one media loader plug-in.
 #include "plugins/pictures/pictureloader.h"
 #include "vek/render/plugin.h"
-#include "vek/util/text.h"
+#include "vek/render/pluginmodule.h"
 
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+namespace {
+
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = vekpictures::loadername;
-    *desc = vekpictures::loaderdesc;
-    *type = vek::plugtypeloader;
-    *mask = 0;
-    *filetypes = vekpictures::loadertypes;
-    *seventh = vekpictures::loadertext;
+    out.name = vekpictures::loadername;
+    out.desc = vekpictures::loaderdesc;
+    out.type = vek::plugtypeloader;
+    out.filetypes = vekpictures::loadertypes;
+    out.plugtext = vekpictures::loadertext;
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     if (index != 0) {
         return nullptr;
     }
     return new vekpictures::pictureloader(name, start, end, modify, parent);
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

@@ -7,8 +7,8 @@
 
 #include "plugins/pictures/jpegcodec.h"
 #include "plugins/pictures/pngcodec.h"
-#include "vek/platform/files.h"
 #include "vek/util/filesys.h"
+#include "vek/util/nativepath.h"
 #include "vek/util/tga.h"
 
 namespace vekpictures {
@@ -51,7 +51,7 @@ bool readbytes(std::string const& native, std::vector<unsigned char>& bytes, std
 bool readpicture(vekutil::text const& name, vekutil::image& target, std::string& problem) {
     target.cleanup();
     std::string native;
-    if (!vek::platform::nativepath(vekutil::filesys::tosystem(name).cstring(), native)) {
+    if (!vekutil::nativepath(vekutil::filesys::tosystem(name).cstring(), native)) {
         problem = "the path names no place on this machine";
         return false;
     }

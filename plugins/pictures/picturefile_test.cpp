@@ -24,9 +24,9 @@
 #include "plugins/pictures/picturefile.h"
 #include "plugins/pictures/pngcodec.h"
 #include "tests/testsupport/tempfolder.h"
-#include "vek/platform/files.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/nativepath.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ rgba sample(int x, int y) {
 }
 
 vekutil::text standard(fs::path const& native) {
-    return vekutil::filesys::tostandard(vek::platform::systemform(native.string()).c_str());
+    return vekutil::filesys::tostandard(vekutil::systemform(native.string()).c_str());
 }
 
 // The red, green, blue and alpha of a decoded pixel (alpha 255 for types without one).

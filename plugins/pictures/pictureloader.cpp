@@ -6,14 +6,16 @@
 #include "plugins/pictures/picturefile.h"
 #include "vek/scene/media.h"
 #include "vek/scene/time.h"
+#include "vek/scene/types.h"
 
 namespace vekpictures {
 
 namespace {
 
 vek::media* mediatarget(vek::element* target) {
-    return target != nullptr && target->getelementtype() == 3 ? static_cast<vek::media*>(target)
-                                                              : nullptr;
+    return target != nullptr && target->getelementtype() == vek::mediatype
+               ? static_cast<vek::media*>(target)
+               : nullptr;
 }
 
 // Copies picture into the media's image, keeping the shared texture size of an image of the

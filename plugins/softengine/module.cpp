@@ -1,33 +1,31 @@
 // The entry points of the software engine module.
 #include "plugins/softengine/softengine.h"
+#include "vek/render/pluginmodule.h"
 
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+namespace {
+
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = softengine::enginename;
-    *desc = softengine::enginedesc;
-    *type = softengine::enginetype;
-    *mask = 0;
-    *filetypes = "";
-    *seventh = "";
+    out.name = softengine::enginename;
+    out.desc = softengine::enginedesc;
+    out.type = softengine::enginetype;
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     if (index != 0) {
         return nullptr;
     }
-    try {
-        return new softengine::engine(name, start, end, modify, parent);
-    } catch (...) {
-        return nullptr;
-    }
+    return new softengine::engine(name, start, end, modify, parent);
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

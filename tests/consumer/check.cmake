@@ -11,9 +11,12 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${VEK_BUILD_DIR} --prefix ${prefix})
-if(EXISTS ${prefix}/include/vek/platform)
-  message(FATAL_ERROR "the platform layer's private headers were installed")
-endif()
+foreach(private platform resources gdi windowsystem testsupport scene/fieldreader.h
+        scene/fieldwriter.h scene/channelvalue.h gui/customcontrol.h)
+  if(EXISTS ${prefix}/include/vek/${private})
+    message(FATAL_ERROR "the library's own vek/${private} was installed")
+  endif()
+endforeach()
 
 # A sanitized library needs a sanitized program around it.
 set(extra_flags "")
@@ -30,6 +33,11 @@ execute_process(COMMAND nm -D --defined-only ${plugin_module} OUTPUT_VARIABLE pl
 if(NOT plugin_symbols MATCHES "vek_resource_script_size")
   message(FATAL_ERROR "the outside plug-in does not export its resource script")
 endif()
+foreach(entry plug_getcount plug_getinfo plug_create)
+  if(NOT plugin_symbols MATCHES "T ${entry}\n")
+    message(FATAL_ERROR "the outside plug-in does not export ${entry}")
+  endif()
+endforeach()
 
 file(GLOB_RECURSE pc_file ${prefix}/*/vek.pc)
 get_filename_component(pc_dir "${pc_file}" DIRECTORY)

@@ -8,9 +8,9 @@
 #include "tools/vek/chunkjson.h"
 #include "tools/vek/jsonerror.h"
 #include "tools/vek/jsonfields.h"
-#include "vek/platform/files.h"
 #include "vek/util/file.h"
 #include "vek/util/filesys.h"
+#include "vek/util/nativepath.h"
 
 namespace vektool {
 
@@ -158,7 +158,7 @@ sourceformat const* formatbyname(std::string const& name) {
 }
 
 std::string standardpath(std::string const& path) {
-    vekutil::text const system(vek::platform::systemform(path).c_str());
+    vekutil::text const system(vekutil::systemform(path).c_str());
     return vekutil::filesys::tostandard(system).cstring();
 }
 

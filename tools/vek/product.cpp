@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vek/platform/files.h"
 #include "vek/util/filesys.h"
+#include "vek/util/nativepath.h"
 
 namespace vektool {
 
@@ -61,7 +61,7 @@ bool registerproduct(std::string const& native) {
 }
 
 vekutil::text standardform(std::string const& native) {
-    std::string const system = vek::platform::systemform(native);
+    std::string const system = vekutil::systemform(native);
     if (system.empty()) {
         return vekutil::text();
     }

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "vek/platform/console.h"
+#include "vek/util/console.h"
 
 namespace vektool {
 
 progressline::progressline(unsigned long frames)
-    : frames(frames), active(vek::platform::isterminal(vek::platform::consolestream::error)),
+    : frames(frames), active(vekutil::isterminal(vekutil::consolestream::error)),
       start(std::chrono::steady_clock::now()) {}
 
 progressline::~progressline() {

@@ -17,11 +17,11 @@
 #include "tools/vek/rendercommand.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
-#include "vek/platform/files.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/media.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/nativepath.h"
 #include "vek/util/registry.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string slurp(fs::path const& file) {
 }
 
 vekutil::text standard(fs::path const& native) {
-    return vekutil::filesys::tostandard(vek::platform::systemform(native.string()).c_str());
+    return vekutil::filesys::tostandard(vekutil::systemform(native.string()).c_str());
 }
 
 vekutil::image readback(fs::path const& file) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/testsupport/canvas.h"
 #include "vek/gdi/gdiapi.h"
+#include "vek/testsupport/canvas.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // colour chooser, confirmed and cancelled choices, colour rounding, and the painted button.
 #include "vek/gui/colorbtn.h"
 
-#include "tests/testsupport/dialtest.h"
 #include "vek/gui/dialog.h"
+#include "vek/testsupport/dialtest.h"
 
 #include <gtest/gtest.h>
 

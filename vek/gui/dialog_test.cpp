@@ -4,11 +4,11 @@
 #include "vek/gui/dialog.h"
 
 #include "tests/modules/toolkit/toolkit.h"
-#include "tests/testsupport/windowlog.h"
 #include "vek/gdi/gdiapi.h"
 #include "vek/gui/customcontrol.h"
 #include "vek/gui/draw.h"
 #include "vek/platform/module.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/util/image.h"
 #include "vek/util/text.h"
 #include "vek/windowsystem/input.h"

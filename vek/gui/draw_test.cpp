@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "tests/testsupport/canvas.h"
 #include "vek/gdi/devicecontext.h"
 #include "vek/gdi/gdiapi.h"
+#include "vek/testsupport/canvas.h"
 #include "vek/windowsystem/windowsurface.h"
 
 namespace {

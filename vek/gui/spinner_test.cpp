@@ -2,8 +2,8 @@
 // turns, the key table, commands, displays, focus and the painted dial.
 #include "vek/gui/spinner.h"
 
-#include "tests/testsupport/dialtest.h"
 #include "vek/gui/dialog.h"
+#include "vek/testsupport/dialtest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "vek/gui/stddialog.h"
 
 #include "tests/testsupport/tempfolder.h"
-#include "tests/testsupport/windowlog.h"
 #include "vek/gdi/gdiapi.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
 #include "vek/windowsystem/dialogs/commondialogs.h"

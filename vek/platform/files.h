@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "vek/api.h"
-
 namespace vek::platform {
 
 // System-form paths are the Windows form: "C:\dir\file" (a drive) or "\\server\share\file" (a
@@ -16,16 +14,14 @@ namespace vek::platform {
 // never above the drive's folder or the network share.
 
 // The native path of a system-form path; false when it names no native place (an unmapped
-// drive, a network path without a network root, a path in neither form). Exported for hosts
-// and plug-in modules that open files named in standard form (through filesys::tosystem)
-// with their own readers.
-VEK_API bool nativepath(std::string const& systempath, std::string& native);
+// drive, a network path without a network root, a path in neither form).
+bool nativepath(std::string const& systempath, std::string& native);
 
 // The system form of a native path, a relative one taken from the working folder. Among the
 // drives and the network root whose folder holds the path, the one with the longest folder
 // wins (ties: drives A to Z, then the network root). Empty when the path cannot be written in
 // system form (a name holding "\" or ":", or no working folder). A trailing "/" is kept as "\".
-VEK_API std::string systemform(std::string const& native);
+std::string systemform(std::string const& native);
 
 // The system folder in system form, without a closing "\": the machine's library folder.
 std::string systemfolder();

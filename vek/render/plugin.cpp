@@ -1,5 +1,6 @@
 // Plug-in elements: the base class of engines, media loaders and effect plug-ins.
 #include "vek/render/plugin.h"
+#include "vek/scene/types.h"
 
 #include <cstring>
 
@@ -19,17 +20,17 @@ struct plugin::record {
 };
 
 plugin::plugin() : plg(new record) {
-    setelementtype(2);
+    setelementtype(vek::plugintype);
 }
 
 plugin::plugin(unsigned short name, float start, float end, unsigned short modify,
                unsigned short parent)
     : element(name, start, end, modify, parent), plg(new record) {
-    setelementtype(2);
+    setelementtype(vek::plugintype);
 }
 
 plugin::plugin(plugin const& other) : element(other), plg(new record(*other.plg)) {
-    setelementtype(2);
+    setelementtype(vek::plugintype);
 }
 
 plugin& plugin::operator=(plugin const& other) {

@@ -125,10 +125,11 @@ extern "C" {
 typedef unsigned long (*plugcountfunc)();
 // True when the plug-in of that number exists and every output is filled: its name (unique
 // among all installed plug-ins: the catalogue key and the element's plugid), description,
-// category, mask, file types (media loaders) and a seventh text that the library drops.
+// category, mask, file types (media loaders) and a further text (the plug-in's getplugtext)
+// that the library drops.
 typedef bool (*pluginfofunc)(unsigned long index, vekutil::text* name, vekutil::text* desc,
                              unsigned short* type, unsigned long* mask, vekutil::text* filetypes,
-                             vekutil::text* seventh);
+                             vekutil::text* plugtext);
 // A new plug-in element of that number with these head values, owned by the caller and
 // destroyed through its virtual destructor; null when it cannot be made.
 typedef plugin* (*plugcreatefunc)(unsigned long index, unsigned short name, float start, float end,
@@ -142,11 +143,12 @@ struct plugininfo {
     unsigned short type = 0;
     unsigned long mask = 0;
     vekutil::text filetypes;
-    vekutil::text seventh;
+    vekutil::text plugtext;
 };
 
 } // namespace vek
 
-// Marks a module's definition of an entry point so that it is exported by name:
+// Marks a module's definition of an entry point so that it is exported by name (the usual way
+// to define all three is VEK_PLUGIN_MODULE of vek/render/pluginmodule.h):
 //   VEK_PLUGIN_ENTRY unsigned long plug_getcount() { ... }
 #define VEK_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))

@@ -106,10 +106,10 @@ void addmodule(entrymap& entries, text const& path) {
     unsigned long const count = load->count();
     for (unsigned long i = 0; i < count; ++i) {
         entry e;
-        text seventh;
+        text plugtext;
         unsigned short type = 0;
         unsigned long mask = 0;
-        if (!load->info(i, &e.name, &e.desc, &type, &mask, &e.filetypes, &seventh)) {
+        if (!load->info(i, &e.name, &e.desc, &type, &mask, &e.filetypes, &plugtext)) {
             continue;
         }
         e.module = path;
@@ -282,10 +282,10 @@ void pluginorg::reread() {
         text newname;
         text desc;
         text filetypes;
-        text seventh;
+        text plugtext;
         unsigned short type = 0;
         unsigned long mask = 0;
-        if (load->info(e.index, &newname, &desc, &type, &mask, &filetypes, &seventh)) {
+        if (load->info(e.index, &newname, &desc, &type, &mask, &filetypes, &plugtext)) {
             e.desc = desc;
         }
     }

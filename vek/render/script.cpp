@@ -20,9 +20,6 @@ namespace {
 
 using vek::scriptwriter;
 
-constexpr unsigned short cameratype = 5;
-constexpr unsigned short objecttype = 7;
-
 constexpr unsigned long lightnumber = 9001;
 constexpr unsigned long rootnumber = 9999;
 constexpr unsigned long subobjectfactor = 10000;
@@ -84,7 +81,7 @@ void writeheader(scriptcontext const& sc, vek::effect& e) {
         out.put(",l");
     }
     out.put(")").endline();
-    if (auto* cam = dynamic_cast<vek::camera*>(e.getlistitem(cameratype, 0))) {
+    if (auto* cam = dynamic_cast<vek::camera*>(e.getlistitem(vek::cameratype, 0))) {
         out.line("Load(3DSceneIF,3DSceneIF)");
         out.setline("fov", enginefov);
         out.setline("fclp", cam->getnear());
@@ -291,8 +288,8 @@ void writeobjects(scriptcontext const& sc, vek::effect& e, vek::object* parent) 
         sc.out.put("Load(").putid(rootnumber).put(",").putquoted(placeholdermesh, false);
         sc.out.put(",").putwhole(rootdepth).put(")").endline();
         sc.out.setline("z", rootdepth);
-        for (unsigned long i = 0; i < e.getlistcount(objecttype); ++i) {
-            auto* obj = dynamic_cast<vek::object*>(e.getlistitem(objecttype, i));
+        for (unsigned long i = 0; i < e.getlistcount(vek::objecttype); ++i) {
+            auto* obj = dynamic_cast<vek::object*>(e.getlistitem(vek::objecttype, i));
             if (obj != nullptr && obj->getparent() == 0 && !visit(*obj)) {
                 return;
             }
@@ -301,7 +298,7 @@ void writeobjects(scriptcontext const& sc, vek::effect& e, vek::object* parent) 
     }
     for (unsigned long i = 0; i < parent->getchildcount(); ++i) {
         vek::element* child = parent->getchild(i);
-        if (child->getelementtype() != objecttype) {
+        if (child->getelementtype() != vek::objecttype) {
             continue;
         }
         auto* obj = dynamic_cast<vek::object*>(child);

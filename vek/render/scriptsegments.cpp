@@ -1,5 +1,6 @@
 // Writes the timed segments of the real-time engine's script.
 #include "vek/render/scriptsegments.h"
+#include "vek/scene/types.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,7 +16,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short envelopetype = 1;
 constexpr unsigned short dissolveattribute = 1;
 constexpr unsigned short morphattribute = 2;
 constexpr unsigned short placementattribute = 3;

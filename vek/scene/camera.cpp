@@ -1,5 +1,6 @@
 // The camera element: placement, view volume, ambient colour and frustum bounds.
 #include "vek/scene/camera.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,7 +16,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short cameratype = 5;
 constexpr std::uint32_t cameraid = vekutil::chunkid("CAM2");
 constexpr std::uint32_t oldcameraid = vekutil::chunkid("CAM1");
 // The 67 bytes of fields and 19 bytes that carry nothing.

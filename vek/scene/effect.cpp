@@ -1,6 +1,7 @@
 // The effect document: its elements, their names and links, the frame cycle, the real-time
 // checks and the effect file.
 #include "vek/scene/effect.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,15 +30,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short listcount = 8;
-constexpr unsigned short optionstype = 0;
-constexpr unsigned short envelopetype = 1;
-constexpr unsigned short plugintype = 2;
-constexpr unsigned short mediatype = 3;
-constexpr unsigned short surfacetype = 4;
-constexpr unsigned short cameratype = 5;
-constexpr unsigned short lighttype = 6;
-constexpr unsigned short objecttype = 7;
 // The lists that begin their sequence after the media have agreed on one texture size.
 constexpr unsigned short listsaftermedia[] = {0, 1, 2, 4, 5, 6, 7};
 
@@ -108,7 +100,7 @@ void readlimits(render* r) {
     }
 }
 
-// The element type a chunk makes, or listcount when the chunk belongs to no built-in type.
+// The element type a chunk makes, or elementtypecount when the chunk belongs to no built-in type.
 unsigned short typeofchunk(std::uint32_t id) {
     switch (id) {
     case optionsid:
@@ -129,7 +121,7 @@ unsigned short typeofchunk(std::uint32_t id) {
     case objectid:
         return objecttype;
     default:
-        return listcount;
+        return elementtypecount;
     }
 }
 
@@ -194,7 +186,7 @@ struct effect::record {
     vekutil::text headertext;
     vekutil::image icon;
     bool transition = true;
-    elementlist lists[listcount];
+    elementlist lists[elementtypecount];
     options* optionsref = nullptr;
     vekutil::text pendingid;
     bool insequence = false;
@@ -260,7 +252,7 @@ void effect::copy(effect const& other) {
     m->insequence = o.insequence;
     m->transition = o.transition;
     m->render = o.render;
-    for (unsigned short t = 0; t < listcount; ++t) {
+    for (unsigned short t = 0; t < elementtypecount; ++t) {
         for (element* e : o.lists[t]) {
             element* twin = e->clone();
             if (twin != nullptr) {
@@ -278,7 +270,7 @@ bool effect::compare(effect const& other) const {
         a.headertext != b.headertext || a.bestpct != b.bestpct || a.transition != b.transition) {
         return false;
     }
-    for (unsigned short t = 0; t < listcount; ++t) {
+    for (unsigned short t = 0; t < elementtypecount; ++t) {
         elementlist const& x = a.lists[t];
         elementlist const& y = b.lists[t];
         if (x.size() != y.size()) {
@@ -354,22 +346,22 @@ void effect::setrender(render* r) {
 }
 
 void* effect::getlist(unsigned short type) {
-    return type < listcount ? &m->lists[type] : nullptr;
+    return type < elementtypecount ? &m->lists[type] : nullptr;
 }
 
 unsigned long effect::getlistcount(unsigned short type) const {
-    return type < listcount ? m->lists[type].size() : 0;
+    return type < elementtypecount ? m->lists[type].size() : 0;
 }
 
 element* effect::getlistitem(unsigned short type, unsigned long i) const {
-    if (type >= listcount || i >= m->lists[type].size()) {
+    if (type >= elementtypecount || i >= m->lists[type].size()) {
         return nullptr;
     }
     return m->lists[type][i];
 }
 
 element* effect::findlistitem(unsigned short type, unsigned short name) const {
-    if (type >= listcount) {
+    if (type >= elementtypecount) {
         return nullptr;
     }
     for (element* e : m->lists[type]) {
@@ -381,7 +373,7 @@ element* effect::findlistitem(unsigned short type, unsigned short name) const {
 }
 
 element* effect::finditem(unsigned short name) const {
-    for (unsigned short t = 0; t < listcount; ++t) {
+    for (unsigned short t = 0; t < elementtypecount; ++t) {
         if (element* e = findlistitem(t, name)) {
             return e;
         }
@@ -390,7 +382,7 @@ element* effect::finditem(unsigned short name) const {
 }
 
 unsigned short effect::newelementid(unsigned short type) {
-    if (type >= listcount) {
+    if (type >= elementtypecount) {
         return 0;
     }
     elementlist const& list = m->lists[type];
@@ -450,7 +442,7 @@ element* effect::newelement(unsigned short type, vekutil::text const& plugid) {
 }
 
 void effect::addelement(unsigned short type, element* e) {
-    if (type < listcount && e != nullptr) {
+    if (type < elementtypecount && e != nullptr) {
         m->lists[type].push_back(e);
     }
 }
@@ -522,7 +514,7 @@ void effect::uniquetextname(element* e) {
     }
     unsigned short const type = e->getelementtype();
     elementlist const empty;
-    elementlist const& list = type < listcount ? m->lists[type] : empty;
+    elementlist const& list = type < elementtypecount ? m->lists[type] : empty;
     vekutil::text const base = e->gettextname();
     vekutil::text candidate = base;
     // Among list.size() + 1 candidates one is always free of the other elements.
@@ -653,7 +645,7 @@ bool effect::beginsequence(render* r) {
 
 bool effect::beginframe(render* r) {
     float const percent = r != nullptr ? r->getpercent() : 0.0f;
-    for (unsigned short t = 0; t < listcount; ++t) {
+    for (unsigned short t = 0; t < elementtypecount; ++t) {
         for (element* e : m->lists[t]) {
             if (e->getstart() > percent || e->getend() < percent) {
                 e->setrender(false);
@@ -894,7 +886,7 @@ using plugheadwriter = void (*)(plugin& p, vekutil::chunk& c);
 // false when a chunk could not be written.
 bool writeelements(effect& e, vekutil::file& f, vekutil::chunk& c, plugheadwriter writehead) {
     bool written = true;
-    for (unsigned short t = 0; t < listcount; ++t) {
+    for (unsigned short t = 0; t < elementtypecount; ++t) {
         elementlist const& list = *static_cast<elementlist*>(e.getlist(t));
         for (element* item : list) {
             if (t == plugintype) {
@@ -980,7 +972,7 @@ void effect::processchunk(vekutil::chunk& c) {
         break;
     }
     unsigned short type = typeofchunk(c.id);
-    if (type == listcount) {
+    if (type == elementtypecount) {
         if (r.pendingid.length() == 0) {
             return;
         }

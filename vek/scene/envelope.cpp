@@ -1,5 +1,6 @@
 // An envelope: keyed values pushed into one channel of another element at every frame.
 #include "vek/scene/envelope.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short envelopetype = 1;
 constexpr std::uint32_t envelopeid = vekutil::chunkid("ENV1");
 constexpr float keytolerance = 0.001f;
 constexpr unsigned long pushedvalues = 10;

@@ -1,5 +1,6 @@
 // The light element: one light source of an effect.
 #include "vek/scene/light.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short lighttypeid = 6;
 constexpr std::uint32_t lightid = vekutil::chunkid("LIT2");
 constexpr std::uint32_t oldlightid = vekutil::chunkid("LIT1");
 // The 92 bytes of fields and 19 bytes that carry nothing.
@@ -48,17 +48,17 @@ struct light::record {
 };
 
 light::light() : lit(new record) {
-    setelementtype(lighttypeid);
+    setelementtype(lighttype);
 }
 
 light::light(unsigned short name, float start, float end, unsigned short modify,
              unsigned short parent)
     : element(name, start, end, modify, parent), lit(new record) {
-    setelementtype(lighttypeid);
+    setelementtype(lighttype);
 }
 
 light::light(light const& other) : element(other), lit(new record(*other.lit)) {
-    setelementtype(lighttypeid);
+    setelementtype(lighttype);
 }
 
 light& light::operator=(light const& other) {

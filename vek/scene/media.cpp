@@ -1,6 +1,7 @@
 // The media element: picture sources of an effect, from files through loader plug-ins or from
 // the host's video tracks.
 #include "vek/scene/media.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short mediatype = 3;
 constexpr std::uint32_t mediaid = vekutil::chunkid("MED1");
 // The 14-byte header, 4 bytes of each text's count, 34 bytes of fields and 2 bytes that
 // carry nothing, less the 5 that each text's size counts beyond its characters.

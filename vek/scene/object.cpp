@@ -1,5 +1,6 @@
 // The object element: the mesh, its accessors and channels, its calculations and its frame hook.
 #include "vek/scene/object.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,6 @@
 namespace vek {
 
 namespace {
-
-constexpr unsigned short objecttype = 7;
-constexpr unsigned short plugintype = 2;
 
 // The angles of the projections and the flight rotation, as the mesh code has always used them.
 constexpr float halfpi = 1.570796327f;

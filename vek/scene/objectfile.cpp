@@ -8,6 +8,7 @@
 #include "vek/scene/media.h"
 #include "vek/scene/object.h"
 #include "vek/scene/surface.h"
+#include "vek/scene/types.h"
 #include "vek/util/file.h"
 #include "vek/util/littleendian.h"
 
@@ -20,8 +21,6 @@ constexpr std::uint32_t meshid = vekutil::chunkid("OBF1");
 constexpr std::uint32_t surfacechunkid = vekutil::chunkid("SRF1");
 constexpr std::uint32_t mediachunkid = vekutil::chunkid("MED1");
 constexpr unsigned long meshfileid = vekutil::chunkid("VEKO");
-constexpr unsigned short surfacetype = 4;
-constexpr unsigned short mediatype = 3;
 
 constexpr unsigned long storedpointsize = 40;
 constexpr unsigned long storedpolygonsize = 4;

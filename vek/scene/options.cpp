@@ -1,5 +1,6 @@
 // The options element: an effect's render settings.
 #include "vek/scene/options.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short optionstype = 0;
 constexpr std::uint32_t optionsid = vekutil::chunkid("OPT2");
 // The 63 bytes of fields and one byte that carries nothing.
 constexpr unsigned long payloadsize = 77;

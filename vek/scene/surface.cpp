@@ -1,5 +1,6 @@
 // The surface element: the material that the triangles of a mesh refer to.
 #include "vek/scene/surface.h"
+#include "vek/scene/types.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@ namespace vek {
 
 namespace {
 
-constexpr unsigned short surfacetype = 4;
 constexpr std::uint32_t surfaceid = vekutil::chunkid("SRF1");
 // The 14-byte header, 4 bytes of the name's count, 123 bytes of fields and 19 bytes that
 // carry nothing, less the 5 that the name's size counts beyond its characters.

@@ -1,7 +1,24 @@
-// The small value records shared by the scene model: points, colours, rectangles, key positions.
+// The small value records shared by the scene model: points, colours, rectangles, key positions,
+// and the element types.
 #pragma once
 
 namespace vek {
+
+// The type of an element (element::getelementtype), also the index of the effect's element
+// list that holds it. New names of type t are drawn from (t + 1) x 1000 upward.
+enum elementtype : unsigned short {
+    optionstype = 0,
+    envelopetype = 1,
+    plugintype = 2,
+    mediatype = 3,
+    surfacetype = 4,
+    cameratype = 5,
+    lighttype = 6,
+    objecttype = 7,
+};
+
+// The number of element types, and of the effect's element lists.
+inline constexpr unsigned short elementtypecount = 8;
 
 struct point2d {
     float x = 0.0f;

@@ -4,8 +4,8 @@
 #include "vek/windowsystem/windows.h"
 
 #include "tests/modules/dialogs/dialogs.h"
-#include "tests/testsupport/windowlog.h"
 #include "vek/platform/module.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/windowsystem/input.h"
 #include "vek/windowsystem/winapi.h"
 

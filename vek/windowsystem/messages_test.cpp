@@ -2,7 +2,7 @@
 // timers on the test clock, key state, the beep, focus, activation and mouse capture.
 #include "vek/windowsystem/windows.h"
 
-#include "tests/testsupport/windowlog.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/windowsystem/input.h"
 #include "vek/windowsystem/winapi.h"
 

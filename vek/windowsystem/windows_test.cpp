@@ -2,8 +2,8 @@
 // subclassing, visibility, position, tracking limits, text and painting targets.
 #include "vek/windowsystem/windows.h"
 
-#include "tests/testsupport/windowlog.h"
 #include "vek/gdi/gdiapi.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/util/image.h"
 #include "vek/windowsystem/input.h"
 #include "vek/windowsystem/winapi.h"

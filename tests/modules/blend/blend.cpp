@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/media.h"
+#include "vek/scene/types.h"
 #include "vek/util/image.h"
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // The picture of media element i of the effect, converted into the destination's layout.
 bool converted(vek::effect& effect, unsigned long i, vekutil::image const& dest,
                vekutil::image& out) {
-    auto* source = static_cast<vek::media*>(effect.getlistitem(3, i));
+    auto* source = static_cast<vek::media*>(effect.getlistitem(vek::mediatype, i));
     if (source == nullptr || source->getimage()->buffer == nullptr) {
         return false;
     }
@@ -76,28 +78,28 @@ class blendengine : public vek::plugin {
     vekutil::text const plugname{vektest::blend::name};
 };
 
-} // namespace
-
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = vektest::blend::name;
-    *desc = "Blends the first two media pictures";
-    *type = 1;
-    *mask = 0;
-    *filetypes = "";
-    *seventh = "";
+    out.name = vektest::blend::name;
+    out.desc = "Blends the first two media pictures";
+    out.type = 1;
+    out.mask = 0;
+    out.filetypes = "";
+    out.plugtext = "";
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     return index == 0 ? new blendengine(name, start, end, modify, parent) : nullptr;
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

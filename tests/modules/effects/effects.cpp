@@ -6,6 +6,7 @@
 
 #include "tests/modules/calllog/calllog.h"
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/util/chunk.h"
 #include "vek/util/littleendian.h"
 
@@ -111,31 +112,31 @@ class recordingeffect : public vek::plugin {
     }
 };
 
-} // namespace
-
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return kindcount;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index >= kindcount) {
         return false;
     }
-    *name = kinds[index].name;
-    *desc = description;
-    *type = vektest::effects::type;
-    *mask = 0x10 | index;
-    *filetypes = "";
-    *seventh = kinds[index].tag;
+    out.name = kinds[index].name;
+    out.desc = description;
+    out.type = vektest::effects::type;
+    out.mask = 0x10 | index;
+    out.filetypes = "";
+    out.plugtext = kinds[index].tag;
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     if (index >= kindcount) {
         return nullptr;
     }
     return new recordingeffect(index, name, start, end, modify, parent);
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

@@ -6,6 +6,7 @@
 
 #include "tests/modules/calllog/calllog.h"
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/render/render.h"
 
 VEK_CALLLOG_MODULE("engine")
@@ -67,31 +68,31 @@ class recordingengine : public vek::plugin {
     }
 };
 
-} // namespace
-
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return 1;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index != 0) {
         return false;
     }
-    *name = vektest::engine::name;
-    *desc = vektest::engine::desc;
-    *type = vektest::engine::type;
-    *mask = vektest::engine::mask;
-    *filetypes = vektest::engine::filetypes;
-    *seventh = "engine";
+    out.name = vektest::engine::name;
+    out.desc = vektest::engine::desc;
+    out.type = vektest::engine::type;
+    out.mask = vektest::engine::mask;
+    out.filetypes = vektest::engine::filetypes;
+    out.plugtext = "engine";
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     if (index != 0) {
         return nullptr;
     }
     return new recordingengine(name, start, end, modify, parent);
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

@@ -5,8 +5,10 @@
 
 #include "tests/modules/calllog/calllog.h"
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 #include "vek/scene/media.h"
 #include "vek/scene/time.h"
+#include "vek/scene/types.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
 
@@ -60,7 +62,7 @@ class pictureloader : public vek::plugin {
     bool beginsequence(vek::render*) override {
         open = false;
         vek::element* target = getmodifyptr();
-        if (target == nullptr || target->getelementtype() != 3) {
+        if (target == nullptr || target->getelementtype() != vek::mediatype) {
             log("beginsequence nomedia");
             return false;
         }
@@ -117,31 +119,31 @@ class pictureloader : public vek::plugin {
     }
 };
 
-} // namespace
-
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+unsigned long count() {
     return kindcount;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index >= kindcount) {
         return false;
     }
-    *name = kinds[index].name;
-    *desc = kinds[index].desc;
-    *type = vek::plugtypeloader;
-    *mask = 0;
-    *filetypes = kinds[index].filetypes;
-    *seventh = "loader";
+    out.name = kinds[index].name;
+    out.desc = kinds[index].desc;
+    out.type = vek::plugtypeloader;
+    out.mask = 0;
+    out.filetypes = kinds[index].filetypes;
+    out.plugtext = "loader";
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long index, unsigned short name, float start,
-                                          float end, unsigned short modify, unsigned short parent) {
+vek::plugin* create(unsigned long index, unsigned short name, float start, float end,
+                    unsigned short modify, unsigned short parent) {
     if (index >= kindcount) {
         return nullptr;
     }
     return new pictureloader(index, name, start, end, modify, parent);
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

@@ -3,29 +3,33 @@
 
 #include "tests/modules/calllog/calllog.h"
 #include "vek/render/plugin.h"
+#include "vek/render/pluginmodule.h"
 
 VEK_CALLLOG_MODULE("twin")
 
-VEK_PLUGIN_ENTRY unsigned long plug_getcount() {
+namespace {
+
+unsigned long count() {
     return 2;
 }
 
-VEK_PLUGIN_ENTRY bool plug_getinfo(unsigned long index, vekutil::text* name, vekutil::text* desc,
-                                   unsigned short* type, unsigned long* mask,
-                                   vekutil::text* filetypes, vekutil::text* seventh) {
+bool info(unsigned long index, vek::plugininfo& out) {
     if (index > 1) {
         return false;
     }
-    *name = index == 0 ? vektest::twin::enginename : vektest::twin::onlyname;
-    *desc = index == 0 ? vektest::twin::enginedesc : vektest::twin::onlydesc;
-    *type = 1;
-    *mask = 0;
-    *filetypes = index == 0 ? "twin" : "";
-    *seventh = "twin";
+    out.name = index == 0 ? vektest::twin::enginename : vektest::twin::onlyname;
+    out.desc = index == 0 ? vektest::twin::enginedesc : vektest::twin::onlydesc;
+    out.type = 1;
+    out.mask = 0;
+    out.filetypes = index == 0 ? "twin" : "";
+    out.plugtext = "twin";
     return true;
 }
 
-VEK_PLUGIN_ENTRY vek::plugin* plug_create(unsigned long, unsigned short, float, float,
-                                          unsigned short, unsigned short) {
+vek::plugin* create(unsigned long, unsigned short, float, float, unsigned short, unsigned short) {
     return nullptr;
 }
+
+} // namespace
+
+VEK_PLUGIN_MODULE(count, info, create);

@@ -1,6 +1,6 @@
 // Tests of the combo box: items and searches, the dropped list by mouse and keys with its
 // notifications in order, selection by keys and characters while closed, and its picture.
-#include "tests/testsupport/controltest.h"
+#include "vek/testsupport/controltest.h"
 
 #include <string>
 #include <vector>

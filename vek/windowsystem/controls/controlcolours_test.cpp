@@ -2,8 +2,8 @@
 // class background without one, and the text of static controls.
 #include "vek/windowsystem/windows.h"
 
-#include "tests/testsupport/windowlog.h"
 #include "vek/gdi/gdiapi.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/util/image.h"
 #include "vek/windowsystem/winapi.h"
 

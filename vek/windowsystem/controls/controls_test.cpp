@@ -1,6 +1,6 @@
 // Tests of buttons, edit fields, tab controls and progress bars through the input layer: their
 // behaviour, their notifications in order and their classic look.
-#include "tests/testsupport/controltest.h"
+#include "vek/testsupport/controltest.h"
 #include "vek/windowsystem/controls/controlsupport.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Tests of the list box: items in order and sorted, searches, single and multiple selection by
 // mouse and keys, the notifications, and the painted selection.
-#include "tests/testsupport/controltest.h"
+#include "vek/testsupport/controltest.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Tests of the scroll bar and trackbar controls: their state requests and the scroll requests
 // that mouse and keys make of the parent, in order.
-#include "tests/testsupport/controltest.h"
+#include "vek/testsupport/controltest.h"
 
 #include <vector>
 

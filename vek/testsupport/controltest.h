@@ -4,8 +4,8 @@
 #pragma once
 
 #include "tests/testsupport/picturedump.h"
-#include "tests/testsupport/windowlog.h"
 #include "vek/gdi/gdiapi.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/util/image.h"
 #include "vek/windowsystem/input.h"
 #include "vek/windowsystem/winapi.h"

@@ -5,9 +5,9 @@
 
 #include "tests/modules/dials/dials.h"
 #include "tests/testsupport/picturedump.h"
-#include "tests/testsupport/windowlog.h"
 #include "vek/gui/dialog.h"
 #include "vek/platform/module.h"
+#include "vek/testsupport/windowlog.h"
 #include "vek/util/image.h"
 #include "vek/util/text.h"
 #include "vek/windowsystem/input.h"
