@@ -15,9 +15,9 @@
 #include "plugins/pictures/picturefile.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/testpictures.h"
-#include "vek/platform/files.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
+#include "vek/util/nativepath.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ vekutil::image picture(fs::path const& file) {
     vekutil::image read;
     vekutil::image bgra;
     std::string problem;
-    std::string const system = vek::platform::systemform(file.string());
+    std::string const system = vekutil::systemform(file.string());
     if (!vekpictures::readpicture(vekutil::filesys::tostandard(system.c_str()), read, problem)) {
         ADD_FAILURE() << "cannot read " << file << ": " << problem;
         return bgra;

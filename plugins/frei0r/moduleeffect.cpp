@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "plugins/frei0r/modulename.h"
-#include "vek/platform/files.h"
-#include "vek/platform/moduleat.h"
 #include "vek/render/effectorg.h"
 #include "vek/scene/effect.h"
 #include "vek/util/filesys.h"
+#include "vek/util/modulefile.h"
+#include "vek/util/nativepath.h"
 
 namespace vekfrei0r {
 
@@ -42,7 +42,7 @@ fs::path findproduct(fs::path const& modulefolder, std::string& looked) {
 }
 
 vekutil::text standardform(std::string const& native) {
-    std::string const system = vek::platform::systemform(native);
+    std::string const system = vekutil::systemform(native);
     return system.empty() ? vekutil::text() : vekutil::filesys::tostandard(system.c_str());
 }
 
@@ -50,7 +50,7 @@ vekutil::text standardform(std::string const& native) {
 
 std::string nativeform(vekutil::text const& standard) {
     std::string native;
-    if (!vek::platform::nativepath(vekutil::filesys::tosystem(standard).cstring(), native)) {
+    if (!vekutil::nativepath(vekutil::filesys::tosystem(standard).cstring(), native)) {
         return standard.cstring();
     }
     return native;
@@ -62,7 +62,7 @@ namespace {
 // another product folder is registered in this process.
 bool registerproduct(fs::path const& folder, std::string& problem) {
     std::string const native = folder.string() + "/";
-    std::string const system = vek::platform::systemform(native);
+    std::string const system = vekutil::systemform(native);
     if (system.empty()) {
         problem =
             "the product folder " + folder.string() + " cannot be named in the library's path form";
@@ -129,7 +129,7 @@ moduleeffect findeffect(std::string const& modulepath) {
 
 moduleeffect const& thiseffect() {
     static char const marker = 0;
-    static moduleeffect const found = findeffect(vek::platform::modulefile(&marker));
+    static moduleeffect const found = findeffect(vekutil::modulefile(&marker));
     return found;
 }
 

@@ -13,6 +13,7 @@
 #include "vek/scene/media.h"
 #include "vek/scene/options.h"
 #include "vek/scene/time.h"
+#include "vek/scene/types.h"
 #include "vek/util/image.h"
 
 namespace vekfrei0r {
@@ -22,13 +23,10 @@ namespace {
 // Progress 0..1 becomes a position on a clock this long.
 constexpr std::int32_t clocklength = 1000000;
 
-// The effect's list of media elements (element type 3).
-constexpr unsigned short medialist = 3;
-
 // Whether a media element of a host track may crop its picture, which writes into it.
 bool writeshostpictures(vek::effect& e) {
-    for (unsigned long i = 0; i < e.getlistcount(medialist); ++i) {
-        auto const* m = dynamic_cast<vek::media const*>(e.getlistitem(medialist, i));
+    for (unsigned long i = 0; i < e.getlistcount(vek::mediatype); ++i) {
+        auto const* m = dynamic_cast<vek::media const*>(e.getlistitem(vek::mediatype, i));
         if (m != nullptr && m->ishost() &&
             (m->getcropleft() != 0 || m->getcroptop() != 0 || m->getcropright() != 0 ||
              m->getcropbottom() != 0 || m->getmodifiercount() != 0)) {

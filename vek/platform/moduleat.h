@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "vek/api.h"
-
 namespace vek::platform {
 
 // The module handle of the loaded module that holds `address` (the main program's handle for
@@ -13,8 +11,7 @@ namespace vek::platform {
 unsigned long moduleat(void const* address);
 
 // The native path of the file of the loaded module that holds `address`, as the loader was
-// given it; empty for an address of the main program or outside every module. Exported for
-// plug-in modules that find their files beside their own.
-VEK_API std::string modulefile(void const* address);
+// given it; empty for an address of the main program or outside every module.
+std::string modulefile(void const* address);
 
 } // namespace vek::platform
