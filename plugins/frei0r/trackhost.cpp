@@ -8,18 +8,6 @@ namespace vekfrei0r {
 
 namespace {
 
-vekutil::image frameimage(std::uint32_t width, std::uint32_t height) {
-    vekutil::image image;
-    image.type = 18;
-    image.roworder = 2;
-    image.rowalign = 4;
-    image.width = image.bufwidth = width;
-    image.height = image.bufheight = height;
-    image.calcbytes();
-    image.calcpowers();
-    return image;
-}
-
 std::string keyname(long quality, long antialias) {
     return std::string(configurationkey) + "\\q" + std::to_string(quality) + "a" +
            std::to_string(antialias);
@@ -39,6 +27,18 @@ bool ensurenumber(vekutil::registry& key, char const* name, long value) {
 
 } // namespace
 
+vekutil::image frameview(std::uint32_t width, std::uint32_t height) {
+    vekutil::image image;
+    image.type = 18;
+    image.roworder = 2;
+    image.rowalign = 4;
+    image.width = image.bufwidth = width;
+    image.height = image.bufheight = height;
+    image.calcbytes();
+    image.calcpowers();
+    return image;
+}
+
 struct trackhost::record {
     vekutil::image tracks[2];
     bool copying = false;
@@ -48,8 +48,8 @@ struct trackhost::record {
 };
 
 trackhost::trackhost(std::uint32_t width, std::uint32_t height) : m(new record) {
-    m->tracks[0] = frameimage(width, height);
-    m->tracks[1] = frameimage(width, height);
+    m->tracks[0] = frameview(width, height);
+    m->tracks[1] = frameview(width, height);
 }
 
 trackhost::~trackhost() {

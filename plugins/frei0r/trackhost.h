@@ -19,6 +19,11 @@ inline constexpr unsigned short configurationroot = 2;
 inline constexpr char const configurationkey[] = "Software\\vek\\frei0r";
 inline constexpr char const enginename[] = "Soft Engine";
 
+// The picture record of a frame of width x height as frei0r hosts give them, four bytes a
+// pixel (blue, green, red, alpha), top row first, without pixels: callers point `buffer` at
+// the host's frame.
+vekutil::image frameview(std::uint32_t width, std::uint32_t height);
+
 // The product folder must be registered as "prodpath" before a host is made.
 class trackhost : public vek::host {
   public:

@@ -96,12 +96,7 @@ std::unique_ptr<transition> transition::make(vekutil::text const& effect, std::u
     m->host.copyframes(writeshostpictures(e));
 
     vekutil::image& dest = m->dest;
-    dest.type = 18;
-    dest.roworder = 2;
-    dest.rowalign = 4;
-    dest.width = dest.bufwidth = width;
-    dest.height = dest.bufheight = height;
-    dest.calcbytes();
+    dest = frameview(width, height);
     m->blank.assign(std::size_t(width) * height, 0xFF000000u);
     m->host.settracks(m->blank.data(), m->blank.data());
     r.setwidth(width);
