@@ -60,7 +60,10 @@ struct transition::record {
         vek::render& r = render();
         r.endsequence();
         reversed = values[reverseindex] >= 0.5;
-        r.geteffect()->getoptions()->setreverse(ownreverse != reversed);
+        // An effect without options plays forwards only.
+        if (vek::options* o = r.geteffect()->getoptions(); o != nullptr) {
+            o->setreverse(ownreverse != reversed);
+        }
         r.beginsequence();
     }
 };
@@ -88,11 +91,11 @@ std::unique_ptr<transition> transition::make(vekutil::text const& effect, std::u
     }
     vek::render& r = m->render();
     vek::effect& e = *r.geteffect();
-    if (!e.read(effect) || e.getname().length() == 0 || e.getoptions() == nullptr) {
+    if (!e.read(effect) || e.getname().length() == 0) {
         problem = "the effect file " + nativeform(effect) + " is damaged or is no effect file";
         return nullptr;
     }
-    m->ownreverse = e.getoptions()->getreverse();
+    m->ownreverse = e.getoptions() != nullptr && e.getoptions()->getreverse();
     m->host.copyframes(writeshostpictures(e));
 
     vekutil::image& dest = m->dest;
