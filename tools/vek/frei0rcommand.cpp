@@ -37,26 +37,19 @@ bool samefolder(std::string const& a, std::string const& b) {
     return fs::equivalent(a, b, error);
 }
 
-// The folders beside the build tree's or the installed product folder; false for another one.
-bool defaultfolders(std::string const& product, frei0rjob& job) {
-    char const* modules = nullptr;
-    char const* kdenlive = nullptr;
-    if (samefolder(product, VEK_BUILD_PRODUCT)) {
-        modules = VEK_BUILD_FREI0R;
-        kdenlive = VEK_BUILD_KDENLIVE;
-    } else if (samefolder(product, VEK_INSTALLED_PRODUCT)) {
-        modules = VEK_INSTALLED_FREI0R;
-        kdenlive = VEK_INSTALLED_KDENLIVE;
-    } else {
-        return !job.modules.empty() && !job.kdenlive.empty();
-    }
+// The folders for the modules and the descriptions that go with the product folder: the build
+// tree's own beside its product, else those the installed layout puts beside it.
+void defaultfolders(std::string const& product, frei0rjob& job) {
+    bool const built = samefolder(product, VEK_BUILD_PRODUCT);
+    fs::path const folder(product);
     if (job.modules.empty()) {
-        job.modules = modules;
+        job.modules = built ? VEK_BUILD_FREI0R
+                            : (folder / VEK_FREI0R_BESIDE_PRODUCT).lexically_normal().string();
     }
     if (job.kdenlive.empty()) {
-        job.kdenlive = kdenlive;
+        job.kdenlive = built ? VEK_BUILD_KDENLIVE
+                             : (folder / VEK_KDENLIVE_BESIDE_PRODUCT).lexically_normal().string();
     }
-    return true;
 }
 
 // Puts a file into place through a temporary file beside it, so that a module a host has
@@ -122,9 +115,9 @@ struct made {
 };
 
 int run(frei0rjob job) {
-    std::string product;
     std::string problem;
-    if (!openproduct(product, problem)) {
+    std::string const product = useproduct(problem);
+    if (product.empty()) {
         return fail(problem);
     }
     fs::path const module = fs::path(product) / "frei0r" / "transition.so";
@@ -133,10 +126,7 @@ int run(frei0rjob job) {
         return fail("the product folder has no transition module " + module.string() +
                     " (is the product installed completely?)");
     }
-    if (!defaultfolders(product, job)) {
-        return fail("the product folder " + product +
-                    " has no folders for modules beside it: give --modules and --kdenlive");
-    }
+    defaultfolders(product, job);
     if (!makefolder(job.modules)) {
         return fail("cannot make the module folder '" + job.modules + "'");
     }
@@ -201,10 +191,10 @@ std::string frei0rusage() {
            "again after adding effects to the product folder.\n"
            "\n"
            "  --modules DIR   where the modules go; default the frei0r folder beside the\n"
-           "                  product folder (lib/frei0r-1 for the installed lib/vek,\n"
-           "                  build/<preset>/frei0r for the build tree's product)\n"
+           "                  product folder (lib/frei0r-1 beside lib/vek, build/<preset>/frei0r\n"
+           "                  for the build tree's product)\n"
            "  --kdenlive DIR  where the descriptions go; default share/kdenlive/transitions\n"
-           "                  of the installation, build/<preset>/kdenlive for the build tree\n"
+           "                  of the same tree, build/<preset>/kdenlive for the build tree\n"
            "  --quiet         no summary\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";

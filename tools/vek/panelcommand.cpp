@@ -53,9 +53,8 @@ int panelcommand(std::vector<std::string> const& args) {
         return fail(std::string("which plug-in?\n") + usage);
     }
 
-    std::string product;
     std::string problem;
-    if (!openproduct(product, problem)) {
+    if (useproduct(problem).empty()) {
         return fail(problem);
     }
     renderhost host;

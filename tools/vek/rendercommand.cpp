@@ -7,6 +7,9 @@
 
 #include "plugins/pictures/picturefile.h"
 #include "tools/vek/contactsheet.h"
+#include "tools/vek/effectcheck.h"
+#include "tools/vek/effectsource.h"
+#include "tools/vek/jsonvalue.h"
 #include "tools/vek/product.h"
 #include "tools/vek/progressline.h"
 #include "tools/vek/renderhost.h"
@@ -16,6 +19,7 @@
 #include "vek/render/plugin.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
+#include "vek/scene/options.h"
 #include "vek/scene/time.h"
 #include "vek/util/image.h"
 
@@ -51,47 +55,6 @@ bool loadclip(std::string const& path, int builtin, renderjob const& job, vekuti
     return vekpictures::readpicture(standard, clip, problem);
 }
 
-std::string installedeffects(vek::effectorg& effects) {
-    std::string names;
-    for (unsigned long g = 0; g < effects.getgroupcount(); ++g) {
-        vekutil::text const& group = effects.getgroupname(g);
-        for (unsigned long i = 0; i < effects.getitemcount(group); ++i) {
-            names +=
-                (names.empty() ? "" : ", ") + std::string(effects.getitemname(group, i).cstring());
-        }
-    }
-    return names.empty() ? "none" : names;
-}
-
-// The effect file that the EFFECT argument names, in standard form: a file on disk, else an
-// installed effect of that name.
-bool locateeffect(renderhost& host, std::string const& argument, vekutil::text& standard,
-                  std::string& problem) {
-    std::error_code error;
-    if (fs::exists(argument, error)) {
-        if (fs::is_directory(argument, error)) {
-            problem = "the effect " + quoted(argument) + " is a folder, not an effect file";
-            return false;
-        }
-        standard = standardform(argument);
-        problem = "the effect file " + quoted(argument) +
-                  " cannot be named in the library's "
-                  "path form";
-        return standard.length() != 0;
-    }
-    if (argument.find('/') != std::string::npos || fs::path(argument).extension() == ".vek") {
-        problem = "no effect file " + quoted(argument);
-        return false;
-    }
-    standard = host.geteffectorg()->getfilename(argument.c_str());
-    if (standard.length() == 0) {
-        problem = "no effect file or installed effect named " + quoted(argument) +
-                  " (installed effects: " + installedeffects(*host.geteffectorg()) + ")";
-        return false;
-    }
-    return true;
-}
-
 std::string framename(unsigned long frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame%04lu.png", frame);
@@ -115,6 +78,30 @@ bool makedestination(renderjob const& job, vekutil::image& dest) {
     dest.width = dest.bufwidth = job.width;
     dest.height = dest.bufheight = job.height;
     return dest.createbuffer();
+}
+
+// Prints the effect's faults; false when one of them is an error, which stops the render.
+bool passescheck(vek::effect const& effect) {
+    bool errors = false;
+    for (effectproblem const& p : checkeffect(effect)) {
+        std::fprintf(stderr, "vek: %s\n", problemline(p).c_str());
+        errors = errors || p.error;
+    }
+    if (errors) {
+        std::fputs("vek: the effect has errors; nothing was rendered (\"vek check\" lists them)\n",
+                   stderr);
+    }
+    return !errors;
+}
+
+// The effect's antialiasing setting n gives n + 1 samples per pixel side.
+bool setantialias(vek::effect& effect, unsigned long samples) {
+    vek::options* o = effect.getoptions();
+    if (o == nullptr) {
+        return false;
+    }
+    o->setantialias(static_cast<unsigned short>(samples - 1));
+    return true;
 }
 
 struct runstate {
@@ -149,7 +136,7 @@ int renderframes(runstate const& run) {
     if (!vekpictures::writepngfile(contact.string(), sheet.picture(), problem)) {
         return fail("cannot write " + quoted(contact.string()) + ": " + problem);
     }
-    std::printf("vek: rendered %lu frames of \"%s\" at %ux%u into %s (%s to %s, %s)\n", job.frames,
+    std::printf("vek: rendered %lu frames of %s at %ux%u into %s (%s to %s, %s)\n", job.frames,
                 run.effectname.c_str(), unsigned(job.width), unsigned(job.height),
                 run.out.string().c_str(), framename(1).c_str(), framename(job.frames).c_str(),
                 contactname);
@@ -166,8 +153,8 @@ int run(renderjob const& job) {
         return fail("cannot read the clip " + quoted(job.to) + ": " + problem);
     }
 
-    std::string product;
-    if (!openproduct(product, problem)) {
+    std::string const product = useproduct(problem);
+    if (product.empty()) {
         return fail(problem);
     }
 
@@ -176,20 +163,18 @@ int run(renderjob const& job) {
         return fail("cannot open or make the configuration key HKEY_CURRENT_USER\\" +
                     std::string(configurationkey) + " (is the configuration store damaged?)");
     }
-    std::string const argument = job.effect.empty() ? defaulteffect : job.effect;
-    vekutil::text effectfile;
-    if (!locateeffect(host, argument, effectfile, problem)) {
-        return fail(problem);
-    }
     vek::render& r = *host.getrender();
     vek::effect& effect = *r.geteffect();
-    if (!effect.read(effectfile)) {
-        return fail("the effect file " + quoted(effectfile.cstring()) +
-                    " is damaged or is no effect file");
+    effectorigin origin;
+    if (!loadeffect(host, job.effect.empty() ? defaulteffect : job.effect, effect, origin,
+                    problem)) {
+        return fail(problem);
     }
-    if (effect.getname().length() == 0) {
-        return fail("the effect file " + quoted(effectfile.cstring()) +
-                    " holds no effect (its header has no name)");
+    if (!passescheck(effect)) {
+        return 1;
+    }
+    if (job.antialias != 0 && !setantialias(effect, job.antialias)) {
+        return fail("the effect has no options element to take --antialias");
     }
 
     std::error_code error;
@@ -220,7 +205,8 @@ int run(renderjob const& job) {
                               "in " +
                               product + "/plugins");
     }
-    int const result = renderframes(runstate{job, host, effect.getname().cstring(), out});
+    int const result =
+        renderframes(runstate{job, host, quotedtext(effect.getname().cstring()), out});
     r.endsequence();
     return result;
 }
@@ -231,6 +217,7 @@ std::string renderusage() {
     return std::string(
                "usage: vek render [EFFECT] [--from A] [--to B] [--frames N] [--size WxH] "
                "[--out DIR]\n"
+               "                  [--antialias N]\n"
                "\n"
                "Renders the transition EFFECT from clip A to clip B into N PNG frames of W x H\n"
                "pixels (frame0001.png, ...) and a contact sheet of evenly spaced frames (") +
@@ -252,6 +239,11 @@ std::string renderusage() {
            std::to_string(maxside) +
            "; default 640x480\n"
            "  --out DIR   output folder; default out\n"
+           "  --antialias N  samples per pixel side, 1 (none) to " +
+           std::to_string(maxantialias) +
+           ", for this render in place of the\n"
+           "              effect's own setting (an antialiasing chosen in the engine's panel\n"
+           "              comes first)\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
 }

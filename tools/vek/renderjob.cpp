@@ -41,6 +41,15 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
         }
         return true;
     }
+    if (name == "--antialias") {
+        if (!parsenumber(value, 1, maxantialias, job.antialias)) {
+            problem = "bad antialiasing '" + value +
+                      "': give the samples per pixel side, 1 (none) to " +
+                      std::to_string(maxantialias);
+            return false;
+        }
+        return true;
+    }
     if (!parsesize(value, job.width, job.height)) {
         problem = "bad frame size '" + value + "': give WIDTHxHEIGHT, each from 1 to " +
                   std::to_string(maxside) + " pixels (for example 720x576)";
@@ -51,7 +60,7 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
 
 bool takesvalue(std::string const& name) {
     return name == "--from" || name == "--to" || name == "--frames" || name == "--size" ||
-           name == "--out";
+           name == "--out" || name == "--antialias";
 }
 
 } // namespace
