@@ -123,12 +123,13 @@ class frei0rhosttest : public vektest::tempfoldertest {
         return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    // melt with the test profile; its frames go to folder/m0001.png, ...
-    bool melt(std::string const& arguments, fs::path const& folder) {
+    // melt with the test profile; its frames go to folder/m0001.png, ... It renders them on
+    // `threads` threads and drops none (a positive real_time would drop frames it is late for).
+    bool melt(std::string const& arguments, fs::path const& folder, int threads = 1) {
         fs::create_directories(folder);
         return run("melt -profile " + quoted(temp.path() / "profile") + " " + arguments +
                    " -consumer avformat:" + quoted(folder / "m%04d.png") +
-                   " vcodec=png terminate_on_pause=1");
+                   " vcodec=png terminate_on_pause=1 real_time=-" + std::to_string(threads));
     }
 
     // A clip for melt: FFmpeg's decoder reads the picture (MLT's other picture readers need a
@@ -136,12 +137,11 @@ class frei0rhosttest : public vektest::tempfoldertest {
     static std::string clip(fs::path const& picture) { return "avformat:" + quoted(picture); }
 
     // melt's two clips with `frames` frames of transition `mixer` between them.
-    bool meltmix(std::string const& mixer, int frames, fs::path const& folder,
-                 std::string const& extra = "") {
-        return melt(clip(a) + " out=" + std::to_string(2 * frames - 1) + " " + clip(b) + " out=" +
-                        std::to_string(2 * frames - 1) + " -mix " + std::to_string(frames) +
-                        " -mixer " + mixer + " progress='0=0;-1=1' " + extra,
-                    folder);
+    bool meltmix(std::string const& mixer, int frames, fs::path const& folder, int threads = 1) {
+        return melt(clip(a) + " out=" + std::to_string(2 * frames - 1) + " " + clip(b) +
+                        " out=" + std::to_string(2 * frames - 1) + " -mix " +
+                        std::to_string(frames) + " -mixer " + mixer + " progress='0=0;-1=1'",
+                    folder, threads);
     }
 
     // vek render's frames of the effect into folder/frame0001.png, ...
@@ -183,11 +183,13 @@ TEST_F(frei0rhosttest, MeltMixesEveryShippedEffectAsVekRendersIt) {
         std::string const module = vekfrei0r::modulename(item);
         fs::path const folder = temp.path() / module;
         ASSERT_TRUE(meltmix("frei0r." + module, 5, folder / "melt")) << log;
+        std::string const meltlog = log;
         ASSERT_TRUE(vekrender(item, 5, folder / "vek")) << log;
         EXPECT_GE(psnr(picture(folder / "melt" / framename("m", 8)),
                        picture(folder / "vek" / framename("frame", 3))),
                   35.0)
-            << item;
+            << item << "\n"
+            << meltlog;
         ++effects;
     }
     EXPECT_GE(effects, 3);
@@ -245,14 +247,22 @@ TEST_F(frei0rhosttest, GstLaunchMixesTheMiddleFrameAsVekRendersIt) {
 }
 
 TEST_F(frei0rhosttest, MeltOnEightThreadsRendersTheFramesOfOne) {
-    ASSERT_TRUE(meltmix("frei0r.vek_cube", 25, temp.path() / "one", "real_time=-1")) << log;
-    ASSERT_TRUE(meltmix("frei0r.vek_cube", 25, temp.path() / "eight", "real_time=-8")) << log;
-    for (int i = 1; i <= 50; ++i) {
+    // Clips of one colour each: MLT's picture readers are not all safe on several threads
+    // (FFmpeg's now and then gives a blank picture there), its colour source is.
+    std::string const mix = "color:#e04010 out=49 color:#1040e0 out=49 -mix 25 -mixer "
+                            "frei0r.vek_cube progress='0=0;-1=1'";
+    ASSERT_TRUE(melt(mix, temp.path() / "one", 1)) << log;
+    ASSERT_TRUE(melt(mix, temp.path() / "eight", 8)) << log;
+    for (int i = 26; i <= 50; ++i) {
         EXPECT_EQ(psnr(picture(temp.path() / "one" / framename("m", i)),
                        picture(temp.path() / "eight" / framename("m", i))),
                   1000.0)
             << "frame " << i;
     }
+    // The frames of the transition differ from one another.
+    EXPECT_LT(psnr(picture(temp.path() / "eight" / framename("m", 30)),
+                   picture(temp.path() / "eight" / framename("m", 31))),
+              40.0);
 }
 
 // A product folder of its own beside a module folder of its own, for effects that go wrong.
@@ -271,7 +281,7 @@ class frei0rproducttest : public frei0rhosttest {
             std::string(VEK_HOST_PREFIX) + "melt -profile " + quoted(temp.path() / "profile") +
             " " + clip(a) + " out=9 " + clip(b) +
             " out=9 -mix 5 -mixer frei0r.vek_dissolve -consumer avformat:" +
-            quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1 >" +
+            quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1 real_time=-1 >" +
             quoted(temp.path() / "log") + " 2>&1";
         int const status = std::system(line.c_str());
         log = readall(temp.path() / "log");
@@ -315,17 +325,19 @@ TEST_F(frei0rproducttest, AnEffectAddedToTheProductBecomesATransitionThroughVekF
     EXPECT_NE(description.find("name=\"progress\""), std::string::npos) << description;
     EXPECT_NE(description.find("default=\"0=0;%out=1\""), std::string::npos) << description;
 
-    ASSERT_TRUE(run("melt -profile " + quoted(temp.path() / "profile") + " " + clip(a) + " out=9 " +
-                    clip(b) +
-                    " out=9 -mix 5 -mixer frei0r.vek_page_turn progress='0=0;-1=1' "
-                    "-consumer avformat:" +
-                    quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1"))
+    ASSERT_TRUE(run(
+        "melt -profile " + quoted(temp.path() / "profile") + " " + clip(a) + " out=9 " + clip(b) +
+        " out=9 -mix 5 -mixer frei0r.vek_page_turn progress='0=0;-1=1' "
+        "-consumer avformat:" +
+        quoted(temp.path() / "m%04d.png") + " vcodec=png terminate_on_pause=1 real_time=-1"))
         << log;
+    std::string const meltlog = log;
     setenv("VEK_PRODUCT", VEK_PRODUCT_DIR, 1);
     ASSERT_TRUE(vekrender("Dissolve", 5, temp.path() / "vek")) << log;
     EXPECT_GE(psnr(picture(temp.path() / framename("m", 8)),
                    picture(temp.path() / "vek" / framename("frame", 3))),
-              35.0);
+              35.0)
+        << meltlog;
 }
 
 } // namespace
