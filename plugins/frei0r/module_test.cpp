@@ -16,6 +16,9 @@ extern "C" {
 
 #include "plugins/frei0r/modulename.h"
 #include "tests/testsupport/tempfolder.h"
+#include "vek/scene/effect.h"
+#include "vek/util/filesys.h"
+#include "vek/util/nativepath.h"
 
 namespace {
 
@@ -106,7 +109,11 @@ TEST_F(frei0rmoduletest, DescribesItselfAsAMixerOfItsEffect) {
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_BGRA8888);
     EXPECT_EQ(info.num_params, 4);
-    EXPECT_STREQ(info.explanation, "Clip A fades into clip B.");
+    vek::effect header;
+    std::string const file = fs::path(VEK_PRODUCT_DIR) / "effects" / "Basic" / "Dissolve.vek";
+    ASSERT_TRUE(header.readheader(vekutil::filesys::tostandard(vekutil::systemform(file).c_str())));
+    EXPECT_STRNE(info.explanation, "");
+    EXPECT_STREQ(info.explanation, header.getdesc().cstring());
 }
 
 TEST_F(frei0rmoduletest, FramesWithoutPixelsAreRefusedWithAMessage) {

@@ -9,6 +9,7 @@
 #include "tools/vek/democommand.h"
 #include "tools/vek/frei0rcommand.h"
 #include "tools/vek/infocommand.h"
+#include "tools/vek/listcommand.h"
 #include "tools/vek/panelcommand.h"
 #include "tools/vek/rendercommand.h"
 
@@ -28,6 +29,7 @@ struct command {
 command const commands[] = {
     {"render", vektool::rendercommand,
      "render a transition between two clips into PNG frames and a contact sheet"},
+    {"list", vektool::listcommand, "list the installed effects by group, with their descriptions"},
     {"check", vektool::checkcommand,
      "list what would make an effect render wrongly: errors and warnings by element"},
     {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },
