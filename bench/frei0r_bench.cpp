@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(VEK_BENCH_FREI0R_MODULES) && defined(VEK_BENCH_XFADE0R)
+
 extern "C" {
 #include <frei0r.h>
 }
-
-#if defined(VEK_BENCH_FREI0R_MODULES) && defined(VEK_BENCH_XFADE0R)
 
 namespace {
 

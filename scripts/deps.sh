@@ -7,7 +7,9 @@ packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev 
     libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev ffmpeg libosmesa6-dev libsdl2-dev
     xvfb xdotool jq
     melt frei0r-plugins frei0r-plugins-dev gstreamer1.0-tools gstreamer1.0-plugins-base
-    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad)
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+    wine wine64 wine32:i386)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,6 +25,10 @@ if ((${#missing[@]} > 0)); then
         sudo=(sudo)
     fi
     export DEBIAN_FRONTEND=noninteractive
+    # The 32-bit Wine runs the i686 Windows build.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo[@]}" dpkg --add-architecture i386
+    fi
     "${sudo[@]}" apt-get update -q
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -16,6 +16,8 @@ extern "C" {
 
 #define VEK_FREI0R_ENTRY extern "C" __attribute__((visibility("default")))
 
+static_assert(vekfrei0r::booltype == F0R_PARAM_BOOL && vekfrei0r::doubletype == F0R_PARAM_DOUBLE);
+
 namespace {
 
 void report(std::string const& problem) {

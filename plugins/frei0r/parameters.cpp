@@ -1,8 +1,6 @@
 // The parameters every vek transition offers its frei0r host.
 #include "plugins/frei0r/parameters.h"
 
-#include <frei0r.h>
-
 #include <cmath>
 
 namespace vekfrei0r {
@@ -19,11 +17,10 @@ long steps(double value, long largest) {
 } // namespace
 
 parameter const parameters[parametercount] = {
-    {"progress", F0R_PARAM_DOUBLE, "Position in the transition, 0 (clip A) to 1 (clip B)", 0.0},
-    {"reverse", F0R_PARAM_BOOL, "Plays the effect backwards, still from clip A to clip B", 0.0},
-    {"quality", F0R_PARAM_DOUBLE, "0 draft (no antialiasing), 0.5 normal, 1 best (at least 2 x 2)",
-     0.5},
-    {"antialiasing", F0R_PARAM_DOUBLE,
+    {"progress", doubletype, "Position in the transition, 0 (clip A) to 1 (clip B)", 0.0},
+    {"reverse", booltype, "Plays the effect backwards, still from clip A to clip B", 0.0},
+    {"quality", doubletype, "0 draft (no antialiasing), 0.5 normal, 1 best (at least 2 x 2)", 0.5},
+    {"antialiasing", doubletype,
      "Samples per pixel side: 0 the effect's own choice, 0.25 one, 0.5 two, 0.75 three, 1 four",
      0.0},
 };

@@ -3,9 +3,12 @@
 
 namespace vekfrei0r {
 
+// The frei0r parameter types in use, by their numbers in frei0r.h.
+enum parametertype : int { booltype = 0, doubletype = 1 };
+
 struct parameter {
     char const* name;
-    int type; // F0R_PARAM_BOOL or F0R_PARAM_DOUBLE
+    parametertype type;
     char const* explanation;
     double initial;
 };
