@@ -67,6 +67,7 @@ function(_vek_product_plugins)
   install(DIRECTORY ${VEK_PRODUCT_DIR}/ DESTINATION ${VEK_PRODUCT_INSTALL_DIR}
           USE_SOURCE_PERMISSIONS
           PATTERN "plugins" EXCLUDE
+          PATTERN "frei0r" EXCLUDE
           PATTERN "*.org" EXCLUDE)
 endfunction()
 

@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev 
     libswscale-dev libavutil-dev libavformat-dev libavcodec-dev libswresample-dev imagemagick libfreetype-dev fonts-dejavu-core
     libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev ffmpeg libosmesa6-dev libsdl2-dev
     xvfb xdotool jq clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
+    melt frei0r-plugins frei0r-plugins-dev gstreamer1.0-tools gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
     wine wine64 wine32:i386)
 

@@ -7,6 +7,7 @@
 #include "tools/vek/checkcommand.h"
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
+#include "tools/vek/frei0rcommand.h"
 #include "tools/vek/infocommand.h"
 #include "tools/vek/joincommand.h"
 #include "tools/vek/listcommand.h"
@@ -40,6 +41,8 @@ command const commands[] = {
      "convert an effect, mesh or image file to its JSON source and back"},
     {"demo", vektool::democommand, "show how an envelope of keys is evaluated"},
     {"panel", vektool::panelcommand, "show a plug-in's settings panel, or write its picture"},
+    {"frei0r", vektool::frei0rcommand,
+     "make a frei0r transition module (MLT, Kdenlive, GStreamer) for every installed effect"},
 };
 
 void usage(std::FILE* to) {

@@ -19,6 +19,10 @@ TEST(ModuleAt, FindsTheProgramALoadedModuleAndNothingElse) {
     vek::platform::entrypoint marker = vek::platform::findentry(module, "fixture_toolkit_marker");
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(vek::platform::moduleat(reinterpret_cast<void const*>(marker)), module);
+    EXPECT_EQ(vek::platform::modulefile(reinterpret_cast<void const*>(marker)),
+              std::string(VEK_FIXTURE_TOOLKIT));
+    EXPECT_EQ(vek::platform::modulefile(&localobject), "");
+    EXPECT_EQ(vek::platform::modulefile(&onstack), "");
     // The lookup takes no load of its own: one release unloads the module.
     vek::platform::freemodule(module);
     EXPECT_EQ(vek::platform::findentry(module, "fixture_toolkit_marker"), nullptr);

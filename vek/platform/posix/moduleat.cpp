@@ -29,4 +29,15 @@ unsigned long moduleat(void const* address) {
     return reinterpret_cast<unsigned long>(handle);
 }
 
+std::string modulefile(void const* address) {
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (address == nullptr ||
+        dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
+        map == nullptr || map->l_name == nullptr) {
+        return std::string();
+    }
+    return map->l_name;
+}
+
 } // namespace vek::platform
