@@ -30,6 +30,11 @@ char const* x264profile(int profile) {
     }
 }
 
+// An unknown range decodes as the limited one.
+bool fullrange(AVCodecParameters const& p) {
+    return p.color_range == AVCOL_RANGE_JPEG;
+}
+
 // What of the two streams' parameters differs, or empty.
 std::string difference(AVCodecParameters const& a, AVCodecParameters const& b) {
     if (a.width != b.width || a.height != b.height) {
@@ -42,7 +47,7 @@ std::string difference(AVCodecParameters const& a, AVCodecParameters const& b) {
         return "their H.264 profiles or levels differ";
     }
     if (a.color_primaries != b.color_primaries || a.color_trc != b.color_trc ||
-        a.color_space != b.color_space || a.color_range != b.color_range) {
+        a.color_space != b.color_space || fullrange(a) != fullrange(b)) {
         return "their colour tags differ";
     }
     if (av_cmp_q(a.sample_aspect_ratio, b.sample_aspect_ratio) != 0) {
@@ -84,8 +89,7 @@ bool smartjoinplan::make(std::string const& apath, std::string const& bpath, std
         reason = differs;
         return false;
     }
-    if (pa.format != AV_PIX_FMT_YUV420P || x264profile(pa.profile) == nullptr ||
-        pa.color_range == AVCOL_RANGE_JPEG) {
+    if (pa.format != AV_PIX_FMT_YUV420P || x264profile(pa.profile) == nullptr || fullrange(pa)) {
         reason = "their H.264 profile or pixel format is not one that is encoded to match";
         return false;
     }
