@@ -71,14 +71,14 @@ workspace const& theworkspace() {
     return *w;
 }
 
-std::string decoderthreads(int threads) {
+// A decoder's threads before its input, the encoder's before the output.
+std::string codecthreads(int threads) {
     return threads > 0 ? "-threads " + std::to_string(threads) + " " : std::string();
 }
 
-std::string ffmpegthreads(int threads) {
-    return threads > 0 ? "-threads " + std::to_string(threads) + " -filter_complex_threads " +
-                             std::to_string(threads) + " "
-                       : std::string();
+// The filter graph's threads; given before the inputs.
+std::string graphthreads(int threads) {
+    return threads > 0 ? "-filter_complex_threads " + std::to_string(threads) + " " : std::string();
 }
 
 void timeeach(benchmark::State& state, std::string const& command, std::string const& clean) {
@@ -109,13 +109,15 @@ void BM_vek_render(benchmark::State& state) {
 
 void BM_ffmpeg_render(benchmark::State& state) {
     int const threads = int(state.range(1));
-    std::string const inputs = "-loop 1 -framerate 25 -i a.png -loop 1 -framerate 25 -i b.png ";
+    std::string const codec = codecthreads(threads);
+    std::string const inputs =
+        codec + "-loop 1 -framerate 25 -i a.png " + codec + "-loop 1 -framerate 25 -i b.png ";
     std::string const graph =
         "-filter_complex \"[0][1]xfade=transition=fade:duration=2:offset=0\" -frames:v 50 ";
     std::string const out =
         state.range(0) == 0 ? "-pix_fmt rgb24 -compression_level 2 -pred up frames/frame%04d.png"
                             : "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p render.mp4";
-    timeeach(state, ffmpeg + ffmpegthreads(threads) + inputs + graph + out,
+    timeeach(state, ffmpeg + graphthreads(threads) + inputs + graph + codec + out,
              "rm -rf frames render.mp4 && mkdir frames");
 }
 
@@ -133,12 +135,12 @@ void BM_vek_join(benchmark::State& state) {
 
 void BM_ffmpeg_join(benchmark::State& state) {
     int const threads = int(state.range(1));
-    std::string const decode = decoderthreads(threads);
+    std::string const codec = codecthreads(threads);
     timeeach(state,
-             ffmpeg + ffmpegthreads(threads) + decode + "-i a.mp4 " + decode + "-i b.mp4 " +
+             ffmpeg + graphthreads(threads) + codec + "-i a.mp4 " + codec + "-i b.mp4 " +
                  "-filter_complex \"[0][1]xfade=transition=fade:duration=1:offset=9;"
-                 "[0:a][1:a]acrossfade=d=1\" -c:v libx264 -crf 18 -preset medium "
-                 "-pix_fmt yuv420p join.mp4",
+                 "[0:a][1:a]acrossfade=d=1\" " +
+                 codec + "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p join.mp4",
              "rm -f join.mp4");
 }
 

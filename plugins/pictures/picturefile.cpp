@@ -2,6 +2,7 @@
 #include "plugins/pictures/picturefile.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -34,18 +35,36 @@ bool hastgaextension(vekutil::text const& name) {
 
 bool readbytes(std::string const& native, std::vector<unsigned char>& bytes, std::string& problem) {
     bytes.clear();
+    std::error_code error;
+    if (std::filesystem::is_directory(native, error)) {
+        problem = "it is a folder, not a picture file";
+        return false;
+    }
     std::ifstream in(native, std::ios::binary);
     if (!in) {
         problem = "the file cannot be opened";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    bool failed = false;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (std::ios_base::failure const&) {
+        // The stream buffer throws for a read that fails outright (a device, a folder).
+        failed = true;
+    }
+    if (failed || in.bad()) {
         bytes.clear();
         problem = "the file cannot be read";
         return false;
     }
     return true;
+}
+
+char const* picturekind(std::vector<unsigned char> const& bytes, vekutil::text const& name) {
+    return ispng(bytes)            ? pngkind
+           : isjpeg(bytes)         ? jpegkind
+           : hastgaextension(name) ? tgakind
+                                   : nullptr;
 }
 
 bool readpicture(vekutil::text const& name, vekutil::image& target, std::string& problem) {
@@ -59,13 +78,14 @@ bool readpicture(vekutil::text const& name, vekutil::image& target, std::string&
     if (!readbytes(native, bytes, problem)) {
         return false;
     }
-    if (ispng(bytes)) {
+    char const* const kind = picturekind(bytes, name);
+    if (kind == pngkind) {
         return decodepng(bytes.data(), bytes.size(), target, problem);
     }
-    if (isjpeg(bytes)) {
+    if (kind == jpegkind) {
         return decodejpeg(bytes.data(), bytes.size(), target, problem);
     }
-    if (!hastgaextension(name)) {
+    if (kind == nullptr) {
         problem = "not a TGA, PNG or JPEG picture";
         return false;
     }

@@ -18,6 +18,14 @@ namespace vekpictures {
 // is of another kind, or is damaged.
 bool readpicture(vekutil::text const& name, vekutil::image& target, std::string& problem);
 
+inline constexpr char const pngkind[] = "PNG";
+inline constexpr char const jpegkind[] = "JPEG";
+inline constexpr char const tgakind[] = "TGA";
+
+// The kind readpicture takes a file for, by its first bytes and its name: pngkind, jpegkind,
+// tgakind, or null for none of them.
+char const* picturekind(std::vector<unsigned char> const& bytes, vekutil::text const& name);
+
 // The whole file at a native path; false with problem set when it cannot be read.
 bool readbytes(std::string const& native, std::vector<unsigned char>& bytes, std::string& problem);
 

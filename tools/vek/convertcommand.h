@@ -7,6 +7,8 @@
 
 namespace vektool {
 
+std::string convertusage();
+
 // args are the arguments after "convert". The direction goes by IN's extension: a ".json" source
 // becomes the chunk file of its format; any other file (".vek", ".vko", ".vki", ".opt") becomes
 // its source. Returns 0 on success, 1 when a file cannot be read, converted or written, 2 for

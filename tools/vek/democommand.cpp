@@ -89,8 +89,16 @@ int demo() {
 } // namespace
 
 int democommand(std::vector<std::string> const& args) {
+    char const usage[] = "usage: vek demo\n"
+                         "\n"
+                         "Prints an envelope of keys, its values from 0.0 to 1.0 in steps of\n"
+                         "0.1 and the size of its stored chunk.\n";
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (!args.empty()) {
-        std::fprintf(stderr, "vek demo: takes no arguments\nusage: vek demo\n");
+        std::fprintf(stderr, "vek demo: takes no arguments\n%s", usage);
         return 2;
     }
     return demo();

@@ -1,13 +1,20 @@
 // Effect, mesh, image and option files as JSON sources and back, byte for byte.
 #include "tools/vek/effectjson.h"
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
+#include <system_error>
 
 #include "tools/vek/chunkjson.h"
+#include "tools/vek/chunkscan.h"
 #include "tools/vek/jsonerror.h"
 #include "tools/vek/jsonfields.h"
+#include "tools/vek/wholefile.h"
 #include "vek/util/file.h"
 #include "vek/util/filesys.h"
 #include "vek/util/nativepath.h"
@@ -127,7 +134,61 @@ std::string reasonof(nlohmann::json::parse_error const& e) {
     return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+void appendlittleendian(std::string& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += char((value >> shift) & 0xFF);
+    }
+}
+
+void writeorfail(std::string const& path, std::string const& bytes) {
+    std::string problem;
+    if (!writewholefile(path, bytes, problem)) {
+        filefail(path, "cannot be written: " + problem);
+    }
+}
+
+// Where the key appears as an object's key for the nth time (from 1) in the text; the end of
+// the text when it is not written plainly.
+std::size_t keyposition(std::string const& text, std::string const& key, std::size_t nth) {
+    std::string const token = json(key).dump();
+    for (std::size_t at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + 1)) {
+        std::size_t const after = text.find_first_not_of(" \t\r\n", at + token.size());
+        if (after != std::string::npos && text[after] == ':' && --nth == 0) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+// The parsed text; an object that gives a key twice is refused, since only one of the values
+// could be used and the other would be lost without a word.
+json parseunique(std::string const& text, std::string const& path) {
+    std::vector<std::set<std::string>> objects;
+    std::map<std::string, std::size_t> occurrences;
+    auto const check = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            objects.emplace_back();
+        } else if (event == json::parse_event_t::object_end && !objects.empty()) {
+            objects.pop_back();
+        } else if (event == json::parse_event_t::key && !objects.empty()) {
+            std::string const key = parsed.get<std::string>();
+            std::size_t const nth = ++occurrences[key];
+            if (!objects.back().insert(key).second) {
+                filefail(path + ":" + placeof(text, keyposition(text, key, nth)),
+                         "the key " + json(key).dump() + " is given twice in one object");
+            }
+        }
+        return true;
+    };
+    return json::parse(text, check);
+}
+
 } // namespace
+
+bool issourcefile(std::string const& path) {
+    return endswith(lowercase(path), ".json");
+}
 
 sourceformat const* formatbyextension(std::string const& path) {
     std::string const lower = lowercase(path);
@@ -162,10 +223,22 @@ std::string standardpath(std::string const& path) {
     return vekutil::filesys::tostandard(system).cstring();
 }
 
+bool ischunkfile(std::string const& path) {
+    try {
+        return formatbymagic(filemagic(path)) != nullptr;
+    } catch (jsonerror const&) {
+        return false;
+    }
+}
+
 json readchunkfile(std::string const& path) {
     sourceformat const* format = formatbymagic(filemagic(path));
     if (format == nullptr) {
         filefail(path, "is not an effect, mesh, image or option defaults file");
+    }
+    std::string problem;
+    if (!scanchunkfile(path, magicof(*format), "a chunk", problem)) {
+        filefail(path, "is damaged: " + problem);
     }
     vekutil::file f;
     f.create(vekutil::text(standardpath(path).c_str()), magicof(*format), 0);
@@ -215,34 +288,36 @@ void writechunkfile(json const& source, std::string const& sourcename, std::stri
         filefail(sourcename, e.what());
     }
     sourceformat const* byextension = formatbyextension(path);
-    if (byextension != nullptr && byextension != format) {
-        filefail(sourcename, std::string("a ") + format->what + " source cannot become a " +
-                                 byextension->extension + " file");
+    if (byextension != format) {
+        filefail(path,
+                 std::string(std::strchr("aeiou", format->what[0]) != nullptr ? "an " : "a ") +
+                     format->what + " source becomes a " + format->extension +
+                     " file: the name must end in " + format->extension);
     }
-    vekutil::file f;
-    f.create(vekutil::text(standardpath(path).c_str()), magicof(*format), 1);
-    if (f.geterror() != 0) {
-        filefail(path, "cannot be created");
-    }
+    std::string bytes;
+    appendlittleendian(bytes, magicof(*format));
     for (vekutil::chunk const& c : chunks) {
-        if (f.writechunk(c) != 0) {
-            filefail(path, "cannot be written");
+        appendlittleendian(bytes, c.id);
+        appendlittleendian(bytes, c.size);
+        if (c.size != 0) {
+            bytes.append(reinterpret_cast<char const*>(c.data), c.size);
         }
     }
-    f.close();
-    if (f.geterror() != 0) {
-        filefail(path, "cannot be written");
-    }
+    writeorfail(path, bytes);
 }
 
 json readsourcefile(std::string const& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        filefail(path, "is a folder, not a JSON source");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         filefail(path, "cannot be opened");
     }
     std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        return json::parse(text);
+        return parseunique(text, path);
     } catch (nlohmann::json::parse_error const& e) {
         filefail(path + ":" + placeof(text, e.byte == 0 ? 0 : e.byte - 1), reasonof(e));
     }
@@ -255,12 +330,7 @@ std::string sourcetext(json const& source) {
 }
 
 void writesourcefile(json const& source, std::string const& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << sourcetext(source);
-    out.close();
-    if (!out) {
-        filefail(path, "cannot be written");
-    }
+    writeorfail(path, sourcetext(source));
 }
 
 } // namespace vektool

@@ -17,10 +17,16 @@ struct sourceformat {
     char const* what;      // "effect"
 };
 
+// True when the path ends in ".json" (without regard to case): a source, not a chunk file.
+bool issourcefile(std::string const& path);
+
 // By the extension of a path (without regard to case); null for any other.
 sourceformat const* formatbyextension(std::string const& path);
 sourceformat const* formatbymagic(std::uint32_t magic);
 sourceformat const* formatbyname(std::string const& name);
+
+// True when the file begins with the magic of one of the formats.
+bool ischunkfile(std::string const& path);
 
 // Every failure below throws a jsonerror whose message starts with the file's path.
 

@@ -8,10 +8,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/chunkjson.h"
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/jsonerror.h"
+#include "tools/vek/jsonvalue.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/effect.h"
 #include "vek/scene/envelope.h"
@@ -367,6 +369,22 @@ TEST_F(effectjsontest, ashortsourcetakesthedefaultsofnewelements) {
     EXPECT_EQ(bytesof(built), bytesof(written));
 }
 
+TEST_F(effectjsontest, nativeabsolutepathsarestoredinthelibrarysform) {
+    std::filesystem::path const source = temp.writefile(
+        "paths.json",
+        R"({"format": "vek effect", "chunks": [{"chunk": "HED2", "name": "P"}, {"chunk": "IMG1"},
+            {"chunk": "MED1", "name": 4000, "filename": "/opt/fx/logo.png"},
+            {"chunk": "MED1", "name": 4001, "filename": "{prodpath}:images:a.tga"},
+            {"chunk": "OBJ1", "name": 8000, "filename": "/opt/fx/meshes/box.vko"}]})");
+    std::filesystem::path const built = temp.path() / "paths.vek";
+    std::ostringstream out, err;
+    ASSERT_EQ(vektool::convertcommand({source.string(), built.string()}, out, err), 0) << err.str();
+    json const chunks = sourceof(built)["chunks"];
+    EXPECT_EQ(chunks[2]["filename"], "Z:opt:fx:logo.png");
+    EXPECT_EQ(chunks[3]["filename"], "{prodpath}:images:a.tga");
+    EXPECT_EQ(chunks[4]["filename"], "Z:opt:fx:meshes:box.vko");
+}
+
 struct badsource {
     char const* text;
     char const* message; // part of what convert says after the file's name
@@ -403,11 +421,23 @@ TEST_F(effectjsontest, abadsourcegetsamessagenamingthefileandtheplace) {
     }
 }
 
-TEST_F(effectjsontest, asourceofonekindcannotbecomeafileofanother) {
-    std::string const message = convertmessage(R"({"format": "vek mesh", "chunks": []})");
-    EXPECT_NE(message.find("a mesh source cannot become a .vek file"), std::string::npos)
-        << message;
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "out.vek"));
+TEST_F(effectjsontest, anoutputwhoseextensiondoesnotfittheformatisrefused) {
+    struct mismatch {
+        char const* format;
+        char const* out;
+        char const* message;
+    } const cases[] = {
+        {"vek mesh", "out.vek", "a mesh source becomes a .vko file: the name must end in .vko"},
+        {"vek effect", "out.png", "an effect source becomes a .vek file"},
+        {"vek effect", "out", "the name must end in .vek"},
+        {"vek image", "out.opt", "the name must end in .vki"},
+    };
+    for (mismatch const& c : cases) {
+        std::string const message = convertmessage(
+            std::string(R"({"format": ")") + c.format + R"(", "chunks": []})", c.out);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / c.out)) << c.out;
+    }
 }
 
 TEST_F(effectjsontest, adamagedormissingfilegetsamessagenamingit) {
@@ -417,7 +447,9 @@ TEST_F(effectjsontest, adamagedormissingfilegetsamessagenamingit) {
     std::ostringstream out, err;
     EXPECT_EQ(vektool::convertcommand({file.string(), (temp.path() / "c.json").string()}, out, err),
               1);
-    EXPECT_NE(err.str().find("cut.vek: is damaged: chunk 1"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cut.vek: is damaged: the file ends inside chunk 1"),
+              std::string::npos)
+        << err.str();
 
     std::ostringstream err2;
     std::string const missing = (temp.path() / "none.vek").string();
@@ -430,6 +462,39 @@ TEST_F(effectjsontest, adamagedormissingfilegetsamessagenamingit) {
         vektool::convertcommand({text.string(), (temp.path() / "t.json").string()}, out, err3), 1);
     EXPECT_NE(err3.str().find("is not an effect, mesh, image or option defaults file"),
               std::string::npos);
+}
+
+// A write cut short by the system (here the file size limit of the shell, which stands in for a
+// full disk) leaves the old file as it was, no scratch file, and names the system's reason.
+TEST_F(effectjsontest, awritethatfailsleavestheoldfileandgivesthesystemsreason) {
+    std::filesystem::path const effect =
+        std::filesystem::path(VEK_PRODUCT_DIR) / "effects" / "3D" / "Cube.vek";
+    std::filesystem::path const work = temp.path() / "work";
+    std::filesystem::create_directories(work);
+    temp.writefile("work/cube.json", "the old source");
+    vektest::commandoutcome const run =
+        vektest::runcommand("trap '' XFSZ; ulimit -f 1; '" + std::string(VEK_TOOL) + "'", work,
+                            temp.path(), "convert '" + effect.string() + "' cube.json");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("vek: cube.json: cannot be written: File too large"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(temp.readfile("work/cube.json"), "the old source");
+    for (auto const& entry : std::filesystem::directory_iterator(work)) {
+        EXPECT_EQ(entry.path().filename(), "cube.json");
+    }
+}
+
+TEST(jsonsource, akeygiventwiceisrefused) {
+    vektest::tempfolder temp;
+    std::filesystem::path const source = temp.writefile(
+        "twice.json", R"({"format": "vek effect", "chunks": [{"chunk": "CAM2", "name": 6000,
+        "fovy": 40, "fovy": 60}]})");
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        vektool::convertcommand({source.string(), (temp.path() / "t.vek").string()}, out, err), 1);
+    EXPECT_NE(err.str().find("twice.json:2:"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("the key \"fovy\" is given twice"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "t.vek"));
 }
 
 TEST_F(effectjsontest, convertwantsonesourceandonefile) {
@@ -470,6 +535,28 @@ TEST(textvalue, everybytehasitsowncharacter) {
     std::string back;
     ASSERT_TRUE(vektool::totext(j.get<std::string>(), back));
     EXPECT_EQ(back, all);
+}
+
+} // namespace
+
+namespace {
+
+TEST(quotedtext, isutf8withcontrolsescaped) {
+    struct testcase {
+        std::string bytes;
+        char const* shown;
+    } const cases[] = {
+        {"Cube Spin", "\"Cube Spin\""},
+        {"caf\xE9 \x80", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+        {"a\x1b[31mred\x07", "\"a\\u001B[31mred\\u0007\""},
+        {"tab\there\nnew", "\"tab\\u0009here\\u000Anew\""},
+        {"del\x7f c1\x81\x9d", "\"del\\u007F c1\\u0081\\u009D\""},
+        {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+        {"", "\"\""},
+    };
+    for (testcase const& c : cases) {
+        EXPECT_EQ(vektool::quotedtext(c.bytes), c.shown);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "tools/vek/effectjson.h"
 #include "vek/scene/camera.h"
 #include "vek/scene/envelope.h"
 #include "vek/scene/envkey.h"
@@ -44,6 +45,18 @@ vekutil::text textof(std::string const& bytes) {
         t.setchar(i, bytes[i]);
     }
     return t;
+}
+
+// A file name as the library keeps it: a native absolute path ("/home/me/logo.png") in the
+// standard path form, anything else as it is written.
+vekutil::text filenameof(std::string const& bytes) {
+    if (!bytes.empty() && bytes[0] == '/') {
+        std::string const standard = standardpath(bytes);
+        if (!standard.empty()) {
+            return textof(standard);
+        }
+    }
+    return textof(bytes);
 }
 
 json point3dvalue(vek::point3d const& p) {
@@ -185,7 +198,7 @@ template <class Visit> void visit(Visit& v, vek::options& o) {
 template <class Visit> void visit(Visit& v, vek::media& m) {
     v(
         "filename", [&] { return bytesof(m.getfilename()); },
-        [&](std::string const& x) { m.setfilename(textof(x)); });
+        [&](std::string const& x) { m.setfilename(filenameof(x)); });
     VEK_FIELD("interpret", m, getinterpret, setinterpret);
     VEK_FIELD("direction", m, getdirection, setdirection);
     VEK_FIELD("maintainoriginal", m, getmaintainoriginal, setmaintainoriginal);
@@ -320,7 +333,7 @@ template <class Visit> void visit(Visit& v, vek::light& l) {
 template <class Visit> void visit(Visit& v, vek::object& o) {
     v(
         "filename", [&] { return bytesof(o.getfilename()); },
-        [&](std::string const& x) { o.setfilename(textof(x)); });
+        [&](std::string const& x) { o.setfilename(filenameof(x)); });
     v(
         "mastername", [&] { return bytesof(o.getmastername()); },
         [&](std::string const& x) { o.setmastername(textof(x)); });

@@ -8,8 +8,8 @@
 
 #include "plugins/pictures/pngcodec.h"
 #include "tools/vek/contactsheet.h"
-#include "tools/vek/filewrite.h"
 #include "tools/vek/rendercommand.h"
+#include "tools/vek/wholefile.h"
 
 namespace vektool {
 
@@ -36,7 +36,9 @@ bool writepng(std::string const& path, vekutil::image const& picture, std::strin
     std::vector<unsigned char> bytes;
     std::string reason;
     if (!vekpictures::encodepng(picture, bytes, reason) ||
-        !writewholefile(path, bytes.data(), bytes.size(), reason)) {
+        !writewholefile(path,
+                        std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()),
+                        reason)) {
         problem = "cannot write '" + path + "': " + reason;
         return false;
     }

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <map>
 
+#include "plugins/pictures/picturefile.h"
 #include "tools/vek/effectjson.h"
 #include "tools/vek/jsonerror.h"
 #include "tools/vek/jsonvalue.h"
 #include "vek/util/image.h"
-#include "vek/util/tga.h"
 
 namespace vektool {
 
@@ -36,7 +36,8 @@ std::string numbers(json const& v) {
 }
 
 std::string quoted(json const& v) {
-    return v.is_string() ? json(v).dump() : "\"\"";
+    std::string bytes;
+    return v.is_string() && totext(v.get<std::string>(), bytes) ? quotedtext(bytes) : "\"\"";
 }
 
 char const* pixeltype(unsigned type) {
@@ -213,37 +214,59 @@ void describechunkfile(std::string const& path, std::ostream& out) {
     }
 }
 
-bool istga(std::string const& path) {
-    std::size_t const n = path.size();
-    return n >= 4 && (path.compare(n - 4, 4, ".tga") == 0 || path.compare(n - 4, 4, ".TGA") == 0);
-}
-
-void describetga(std::string const& path, std::ostream& out) {
-    vekutil::image picture;
-    if (!vekutil::readtga(vekutil::text(standardpath(path).c_str()), &picture)) {
-        throw jsonerror(path + ": is not a TGA picture the library can read");
+// A picture file: its kind, size, pixel type and row order. False when the file is no picture
+// of a kind the picture reader knows.
+bool describepicture(std::string const& path, std::ostream& out) {
+    vekutil::text const name(standardpath(path).c_str());
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    if (!vekpictures::readbytes(path, bytes, problem)) {
+        throw jsonerror(path + ": " + problem);
     }
-    out << path << ": TGA picture, " << picture.width << " x " << picture.height << ", "
+    char const* const kind = vekpictures::picturekind(bytes, name);
+    if (kind == nullptr) {
+        return false;
+    }
+    vekutil::image picture;
+    if (!vekpictures::readpicture(name, picture, problem)) {
+        throw jsonerror(path + ": " + problem);
+    }
+    out << path << ": " << kind << " picture, " << picture.width << " x " << picture.height << ", "
         << pixeltype(picture.type) << ", "
         << (picture.roworder == 2 ? "top row first" : "bottom row first") << "\n";
+    return true;
 }
 
 } // namespace
 
+std::string infousage() {
+    return "usage: vek info FILE...\n"
+           "\n"
+           "Tells what each FILE holds: an effect (.vek), mesh (.vko), image (.vki) or option\n"
+           "defaults (.opt) file chunk by chunk, or the size and kind of a TGA, PNG or JPEG\n"
+           "picture. Texts from the files are printed in double quotes, control characters\n"
+           "escaped.\n"
+           "\n"
+           "Exit status: 0 every file read, 1 a file could not be read, 2 no file given.\n";
+}
+
 int infocommand(std::vector<std::string> const& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << infousage();
+        return 0;
+    }
     if (args.empty()) {
-        err << "usage: vek info FILE...\n"
-               "  what an effect (.vek), mesh (.vko), image (.vki) or option (.opt) file, or a "
-               "TGA picture, holds\n";
+        err << infousage();
         return 2;
     }
     int result = 0;
     for (std::string const& path : args) {
         try {
-            if (istga(path)) {
-                describetga(path, out);
-            } else {
+            if (ischunkfile(path)) {
                 describechunkfile(path, out);
+            } else if (!describepicture(path, out)) {
+                throw jsonerror(path + ": is not an effect, mesh, image or option defaults file, "
+                                       "nor a TGA, PNG or JPEG picture");
             }
         } catch (jsonerror const& e) {
             err << "vek: " << e.what() << "\n";

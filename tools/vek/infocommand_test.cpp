@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "plugins/pictures/picturefile.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/effectjson.h"
 #include "vek/scene/options.h"
@@ -88,15 +89,52 @@ TEST(infocommand, tellsofimageandoptionfiles) {
     EXPECT_NE(d.out.find("lighting off, shine on"), std::string::npos) << d.out;
 }
 
+// A JPEG file of 4 x 2 red pixels, as an encoder writes it.
+char const tinyjpeg[] =
+    "ffd8ffe000104a46494600010200000100010000ffdb004300083e3e493e49555555555555645d6468686864"
+    "646464686868707070838383707070686870707c7c83838f938f8787838793939b9b9bbabab2b2d9d9e0ffff"
+    "ffffc4004d000101000000000000000000000000000000060101010100000000000000000000000000000607"
+    "100100000000000000000000000000000000110100000000000000000000000000000000ffc0001108000200"
+    "0403011200021200031200ffda000c03010002110311003f008b12837f1fffd9";
+
+TEST(infocommand, tellsofpngandjpegpictures) {
+    vektest::tempfolder temp;
+    vekutil::image picture;
+    picture.type = 18;
+    picture.rowalign = 4;
+    picture.roworder = 2;
+    picture.width = picture.bufwidth = 5;
+    picture.height = picture.bufheight = 3;
+    ASSERT_TRUE(picture.createbuffer());
+    std::filesystem::path const png = temp.path() / "shot.png";
+    std::string problem;
+    ASSERT_TRUE(vekpictures::writepngfile(png.string(), picture, problem)) << problem;
+    std::string jpeg;
+    for (std::size_t i = 0; i + 1 < sizeof tinyjpeg; i += 2) {
+        jpeg += char(std::stoi(std::string(tinyjpeg + i, 2), nullptr, 16));
+    }
+    std::filesystem::path const jpg = temp.writefile("photo.jpeg", jpeg);
+    described const d = info({png.string(), jpg.string()});
+    EXPECT_EQ(d.result, 0) << d.err;
+    EXPECT_NE(d.out.find("shot.png: PNG picture, 5 x 3, RGB, top row first"), std::string::npos)
+        << d.out;
+    EXPECT_NE(d.out.find("photo.jpeg: JPEG picture, 4 x 2, RGB"), std::string::npos) << d.out;
+}
+
 TEST(infocommand, namesafilethatcannotberead) {
     vektest::tempfolder temp;
     std::filesystem::path const bad = temp.writefile("bad.tga", "no picture");
     std::string const missing = (temp.path() / "missing.vek").string();
     described const d = info({missing, bad.string()});
     EXPECT_EQ(d.result, 1);
-    EXPECT_NE(d.err.find("missing.vek: cannot be opened"), std::string::npos) << d.err;
-    EXPECT_NE(d.err.find("bad.tga: is not a TGA picture the library can read"), std::string::npos)
-        << d.err;
+    EXPECT_NE(d.err.find("missing.vek: the file cannot be opened"), std::string::npos) << d.err;
+    EXPECT_NE(d.err.find("bad.tga: not a readable TGA picture"), std::string::npos) << d.err;
+    std::filesystem::path const notes = temp.writefile("notes.txt", "just words");
+    EXPECT_NE(info({notes.string()})
+                  .err.find("notes.txt: is not an effect, mesh, image or "
+                            "option defaults file, nor a TGA, PNG or JPEG "
+                            "picture"),
+              std::string::npos);
     EXPECT_EQ(info({}).result, 2);
 }
 

@@ -270,7 +270,7 @@ int run(renderjob job) {
     if (result == 0) {
         noteconcealed(feeds[0], job.from);
         noteconcealed(feeds[1], job.to);
-        std::printf("vek: joined '%s' and '%s' with \"%s\" over %lu frames into %s (%lu frames "
+        std::printf("vek: joined '%s' and '%s' with %s over %lu frames into %s (%lu frames "
                     "at %ux%u%s)\n",
                     job.from.c_str(), job.to.c_str(), effectname.c_str(), t.overlap,
                     job.out.c_str(), t.total(), unsigned(job.width), unsigned(job.height),

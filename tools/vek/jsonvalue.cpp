@@ -172,6 +172,25 @@ json textvalue(std::string const& bytes) {
     return out;
 }
 
+std::string quotedtext(std::string const& bytes) {
+    std::string out = "\"";
+    for (char ch : bytes) {
+        unsigned char const b = static_cast<unsigned char>(ch);
+        char32_t const c = b >= 0x80 && b < 0xA0 ? upperhalf[b - 0x80] : char32_t(b);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(c));
+            out += escape;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else {
+            appendutf8(out, c);
+        }
+    }
+    return out + "\"";
+}
+
 bool totext(std::string const& utf8, std::string& bytes) {
     std::string out;
     out.reserve(utf8.size());

@@ -22,6 +22,10 @@ bool tofloat(json const& value, float& out);
 // A stored text (Windows-1252 bytes) as UTF-8. Every byte has its own character: the five bytes
 // that Windows-1252 leaves undefined stand for the control characters of the same number.
 json textvalue(std::string const& bytes);
+// A stored text for people to read: in double quotes, as UTF-8, every control character
+// (C0, DEL and C1) and every quote and backslash escaped as in JSON, so that no text from a
+// file can move a terminal's cursor or change its colours.
+std::string quotedtext(std::string const& bytes);
 // The Windows-1252 bytes of a UTF-8 string; false when it holds a character that has no byte.
 bool totext(std::string const& utf8, std::string& bytes);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vek/checkcommand.h"
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
 #include "tools/vek/infocommand.h"
@@ -29,6 +30,8 @@ command const commands[] = {
      "render a transition between two clips into a video or PNG frames"},
     {"join", vektool::joincommand,
      "join two video clips with a transition over their overlap, sound crossfaded"},
+    {"check", vektool::checkcommand,
+     "list what would make an effect render wrongly: errors and warnings by element"},
     {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },
      "print what an effect, mesh or image file holds"},
     {"convert", [](std::vector<std::string> const& args) { return vektool::convertcommand(args); },
@@ -48,7 +51,9 @@ void usage(std::FILE* to) {
     for (command const& c : commands) {
         std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
     }
-    std::fputs("\n\"vek COMMAND --help\" tells more about a command.\n", to);
+    std::fputs("\n\"vek COMMAND --help\" tells more about a command; \"vek --version\" gives the\n"
+               "version.\n",
+               to);
 }
 
 } // namespace
@@ -58,6 +63,10 @@ int main(int argc, char** argv) {
         return commands[0].run({});
     }
     std::string const name = argv[1];
+    if (name == "--version" || name == "-V") {
+        std::printf("vek %s\n", VEK_VERSION);
+        return 0;
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         usage(stdout);
         return 0;

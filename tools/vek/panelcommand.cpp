@@ -53,15 +53,9 @@ int panelcommand(std::vector<std::string> const& args) {
         return fail(std::string("which plug-in?\n") + usage);
     }
 
-    std::string looked;
-    std::string const product = findproduct(looked);
-    if (product.empty()) {
-        return fail("no product folder (looked in " + looked +
-                    "); build the project or set VEK_PRODUCT");
-    }
-    if (!registerproduct(product)) {
-        return fail("the product folder \"" + product +
-                    "\" cannot be named in the library's path form");
+    std::string problem;
+    if (useproduct(problem).empty()) {
+        return fail(problem);
     }
     renderhost host;
     if (!host.openconfiguration()) {
@@ -69,7 +63,6 @@ int panelcommand(std::vector<std::string> const& args) {
                     std::string(configurationkey) + " (is the configuration store damaged?)");
     }
     panelhost panel(host);
-    std::string problem;
     if (!panel.open(plugin, problem)) {
         return fail(problem);
     }

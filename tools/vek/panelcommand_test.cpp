@@ -14,6 +14,7 @@
 
 #include "plugins/pictures/picturefile.h"
 #include "plugins/pictures/pngcodec.h"
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/renderhost.h"
 #include "vek/util/image.h"
@@ -149,6 +150,17 @@ TEST_F(paneltool, failuresaresaidinwords) {
         EXPECT_EQ(o.status, 1) << c.arguments;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
     }
+}
+
+// Without a display the window library falls back to a driver that draws nowhere; the command
+// says so at once instead of waiting for a window nobody sees to be closed.
+TEST_F(paneltool, withoutadisplaythecommandsaysso) {
+    vektest::commandoutcome const o = vektest::runcommand(
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 '") +
+            VEK_TOOL + "'",
+        temp.path(), temp.path(), "panel 'Soft Engine'");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("vek panel: no display to show the panel on"), std::string::npos) << o.err;
 }
 
 // The panel on a desktop: a virtual X display, the command showing the panel in a window on

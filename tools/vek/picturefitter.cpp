@@ -91,7 +91,6 @@ struct picturefitter::record {
     std::uint32_t height;
     fitmode mode;
     SwsContext* scaler = nullptr;
-    placement last{};
 
     ~record() { sws_freeContext(scaler); }
 };

@@ -17,6 +17,17 @@ bool isfolder(std::string const& native) {
     return !native.empty() && std::filesystem::is_directory(native, error);
 }
 
+// The product folder of an installed tree, found from where the running program lies (so that
+// the tree works wherever it is installed or moved); empty where the program cannot be found.
+std::string besideprogram() {
+    std::error_code error;
+    std::filesystem::path const program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return "";
+    }
+    return (program.parent_path() / VEK_PRODUCT_BESIDE).lexically_normal().string();
+}
+
 } // namespace
 
 std::string findproduct(std::string& looked) {
@@ -24,13 +35,31 @@ std::string findproduct(std::string& looked) {
         looked = std::string(named) + " (named by VEK_PRODUCT)";
         return isfolder(named) ? named : "";
     }
-    looked = std::string(VEK_BUILD_PRODUCT) + " and " + VEK_INSTALLED_PRODUCT;
-    for (char const* candidate : {VEK_BUILD_PRODUCT, VEK_INSTALLED_PRODUCT}) {
+    std::string const beside = besideprogram();
+    looked =
+        (beside.empty() ? "" : beside + ", ") + VEK_BUILD_PRODUCT + " and " + VEK_INSTALLED_PRODUCT;
+    for (std::string const& candidate :
+         {beside, std::string(VEK_BUILD_PRODUCT), std::string(VEK_INSTALLED_PRODUCT)}) {
         if (isfolder(candidate)) {
             return candidate;
         }
     }
     return "";
+}
+
+std::string useproduct(std::string& problem) {
+    std::string looked;
+    std::string const product = findproduct(looked);
+    if (product.empty()) {
+        problem =
+            "no product folder (looked in " + looked + "); build the project or set VEK_PRODUCT";
+        return "";
+    }
+    if (!registerproduct(product)) {
+        problem = "the product folder '" + product + "' cannot be named in the library's path form";
+        return "";
+    }
+    return product;
 }
 
 bool registerproduct(std::string const& native) {
@@ -51,6 +80,14 @@ vekutil::text standardform(std::string const& native) {
         return vekutil::text();
     }
     return vekutil::filesys::tostandard(system.c_str());
+}
+
+std::string userform(vekutil::text const& standard) {
+    std::string native;
+    if (!vekutil::nativepath(vekutil::filesys::tosystem(standard).cstring(), native)) {
+        return standard.cstring();
+    }
+    return native;
 }
 
 } // namespace vektool

@@ -11,10 +11,13 @@
 #include "tools/vek/clipfeed.h"
 #include "tools/vek/clipfile.h"
 #include "tools/vek/contactsheet.h"
+#include "tools/vek/effectcheck.h"
+#include "tools/vek/effectsource.h"
 #include "tools/vek/filewrite.h"
 #include "tools/vek/framefolder.h"
 #include "tools/vek/framepipeline.h"
 #include "tools/vek/interruption.h"
+#include "tools/vek/jsonvalue.h"
 #include "tools/vek/product.h"
 #include "tools/vek/progressline.h"
 #include "tools/vek/renderhost.h"
@@ -25,6 +28,7 @@
 #include "vek/render/plugin.h"
 #include "vek/render/render.h"
 #include "vek/scene/effect.h"
+#include "vek/scene/options.h"
 #include "vek/scene/time.h"
 #include "vek/util/image.h"
 
@@ -46,47 +50,6 @@ std::string quoted(std::string const& s) {
 // Clip A or B: the file at path, or none when no path is given.
 bool loadclip(std::string const& path, unsigned threads, clipfile& clip, std::string& problem) {
     return path.empty() || openclipfile(path, threads, clip, problem);
-}
-
-std::string installedeffects(vek::effectorg& effects) {
-    std::string names;
-    for (unsigned long g = 0; g < effects.getgroupcount(); ++g) {
-        vekutil::text const& group = effects.getgroupname(g);
-        for (unsigned long i = 0; i < effects.getitemcount(group); ++i) {
-            names +=
-                (names.empty() ? "" : ", ") + std::string(effects.getitemname(group, i).cstring());
-        }
-    }
-    return names.empty() ? "none" : names;
-}
-
-// The effect file that the EFFECT argument names, in standard form: a file on disk, else an
-// installed effect of that name.
-bool locateeffect(renderhost& host, std::string const& argument, vekutil::text& standard,
-                  std::string& problem) {
-    std::error_code error;
-    if (fs::exists(argument, error)) {
-        if (fs::is_directory(argument, error)) {
-            problem = "the effect " + quoted(argument) + " is a folder, not an effect file";
-            return false;
-        }
-        standard = standardform(argument);
-        problem = "the effect file " + quoted(argument) +
-                  " cannot be named in the library's "
-                  "path form";
-        return standard.length() != 0;
-    }
-    if (argument.find('/') != std::string::npos || fs::path(argument).extension() == ".vek") {
-        problem = "no effect file " + quoted(argument);
-        return false;
-    }
-    standard = host.geteffectorg()->getfilename(argument.c_str());
-    if (standard.length() == 0) {
-        problem = "no effect file or installed effect named " + quoted(argument) +
-                  " (installed effects: " + installedeffects(*host.geteffectorg()) + ")";
-        return false;
-    }
-    return true;
 }
 
 vekvideo::rational framerate(renderjob const& job, clipfile const clips[2]) {
@@ -206,6 +169,30 @@ bool opendestination(renderjob const& job, vekvideo::rational fps, destination& 
     return true;
 }
 
+// Prints the effect's faults; false when one of them is an error, which stops the render.
+bool passescheck(vek::effect const& effect) {
+    bool errors = false;
+    for (effectproblem const& p : checkeffect(effect)) {
+        std::fprintf(stderr, "vek: %s\n", problemline(p).c_str());
+        errors = errors || p.error;
+    }
+    if (errors) {
+        std::fputs("vek: the effect has errors; nothing was rendered (\"vek check\" lists them)\n",
+                   stderr);
+    }
+    return !errors;
+}
+
+// The effect's antialiasing setting n gives n + 1 samples per pixel side.
+bool setantialias(vek::effect& effect, unsigned long samples) {
+    vek::options* o = effect.getoptions();
+    if (o == nullptr) {
+        return false;
+    }
+    o->setantialias(static_cast<unsigned short>(samples - 1));
+    return true;
+}
+
 struct runstate {
     renderjob const& job;
     renderhost& host;
@@ -254,7 +241,7 @@ int renderframes(runstate const& run) {
         if (!run.out.video->finish(problem)) {
             return fail("cannot write the video '" + job.out + "': " + problem);
         }
-        std::printf("vek: rendered %lu frames of \"%s\" at %ux%u into %s\n", job.frames,
+        std::printf("vek: rendered %lu frames of %s at %ux%u into %s\n", job.frames,
                     run.effectname.c_str(), unsigned(job.width), unsigned(job.height),
                     job.out.c_str());
         return 0;
@@ -262,7 +249,7 @@ int renderframes(runstate const& run) {
     if (!run.out.folder.finish(run.out.sheet->picture(), problem)) {
         return fail(problem);
     }
-    std::printf("vek: rendered %lu frames of \"%s\" at %ux%u into %s (%s to %s, %s)\n", job.frames,
+    std::printf("vek: rendered %lu frames of %s at %ux%u into %s (%s to %s, %s)\n", job.frames,
                 run.effectname.c_str(), unsigned(job.width), unsigned(job.height), job.out.c_str(),
                 framefolder::framename(1).c_str(), framefolder::framename(job.frames).c_str(),
                 contactname);
@@ -321,6 +308,9 @@ int run(renderjob job) {
     if (!openeffect(host, job.effect.empty() ? defaulteffect : job.effect, effectname)) {
         return 1;
     }
+    if (job.antialias != 0 && !setantialias(*host.getrender()->geteffect(), job.antialias)) {
+        return fail("the effect has no options element to take --antialias");
+    }
     vek::render& r = *host.getrender();
     for (int c = 0; c < 2; ++c) {
         if (!clips[c].path.empty()) {
@@ -354,15 +344,10 @@ int run(renderjob job) {
 } // namespace
 
 bool openproductfolder(std::string& product) {
-    std::string looked;
-    product = findproduct(looked);
+    std::string problem;
+    product = useproduct(problem);
     if (product.empty()) {
-        fail("no product folder (looked in " + looked + "); build the project or set VEK_PRODUCT");
-        return false;
-    }
-    if (!registerproduct(product)) {
-        fail("the product folder " + vektool::quoted(product) +
-             " cannot be named in the library's path form");
+        fail(problem);
         return false;
     }
     return true;
@@ -375,23 +360,16 @@ bool openeffect(renderhost& host, std::string const& argument, std::string& effe
              std::string(configurationkey) + " (is the configuration store damaged?)");
         return false;
     }
-    vekutil::text effectfile;
-    if (!locateeffect(host, argument, effectfile, problem)) {
+    vek::effect& effect = *host.getrender()->geteffect();
+    effectorigin origin;
+    if (!loadeffect(host, argument, effect, origin, problem)) {
         fail(problem);
         return false;
     }
-    vek::effect& effect = *host.getrender()->geteffect();
-    if (!effect.read(effectfile)) {
-        fail("the effect file " + quoted(effectfile.cstring()) +
-             " is damaged or is no effect file");
+    if (!passescheck(effect)) {
         return false;
     }
-    if (effect.getname().length() == 0) {
-        fail("the effect file " + quoted(effectfile.cstring()) +
-             " holds no effect (its header has no name)");
-        return false;
-    }
-    effectname = effect.getname().cstring();
+    effectname = quotedtext(effect.getname().cstring());
     return true;
 }
 
@@ -416,7 +394,7 @@ std::string renderusage() {
     return std::string(
                "usage: vek render [EFFECT] [--from A] [--to B] [--frames N | --duration S]\n"
                "                  [--fps R] [--size WxH] [--fit MODE] [--out DIR|FILE]\n"
-               "                  [--codec C] [--crf Q]\n"
+               "                  [--codec C] [--crf Q] [--threads N] [--antialias N]\n"
                "\n"
                "Renders the transition EFFECT from clip A to clip B. A video clip A shows its\n"
                "last frames (its tail) and a video clip B its first (its head); a clip shorter\n"
@@ -456,6 +434,11 @@ std::string renderusage() {
            "                (31 for vp9)\n"
            "  --threads N   threads for decoding and encoding, 0 (the default) one per core;\n"
            "                the engine's own are its setting\n"
+           "  --antialias N samples per pixel side, 1 (none) to " +
+           std::to_string(maxantialias) +
+           ", for this render in place of\n"
+           "                the effect's own setting (an antialiasing chosen in the engine's\n"
+           "                panel comes first)\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
            "130 interrupted.\n";

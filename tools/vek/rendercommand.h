@@ -27,8 +27,9 @@ class clipfeed;
 struct renderjob;
 // Finds the product folder and registers it as "prodpath"; before any host is made.
 bool openproductfolder(std::string& product);
-// Opens the host's configuration and reads the effect that the argument names (a file, else an
-// installed effect) into the host's render; effectname is the effect's own name.
+// Opens the host's configuration and reads the effect that the argument names (a file, a JSON
+// source, else an installed effect) into the host's render, checked as vek check does (errors
+// stop, warnings are printed); effectname is the effect's own name, quoted for people.
 bool openeffect(renderhost& host, std::string const& argument, std::string& effectname);
 // Begins the render's sequence, black behind the scene; false when no engine can draw it.
 bool startsequence(renderhost& host, std::string const& product);

@@ -11,6 +11,7 @@
 
 #include "plugins/pictures/picturefile.h"
 #include "tests/modules/blend/blend.h"
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/productfolder.h"
 #include "tests/testsupport/tempfolder.h"
 #include "tools/vek/contactsheet.h"
@@ -28,16 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(fs::path const& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using outcome = vektest::commandoutcome;
 
 vekutil::text standard(fs::path const& native) {
     return vekutil::filesys::tostandard(vekutil::systemform(native.string()).c_str());
@@ -93,24 +85,9 @@ vekutil::image pattern(std::uint32_t w, std::uint32_t h, int seed) {
     return picture;
 }
 
-// Runs the built command with the arguments (shell words) in the work folder; its output goes
-// through files in the scratch folder.
+// Runs the built command with the arguments (shell words) in the work folder.
 outcome runtool(fs::path const& work, fs::path const& scratch, std::string const& arguments) {
-    fs::path const out = scratch / "stdout.txt";
-    fs::path const err = scratch / "stderr.txt";
-    fs::path const status = scratch / "status.txt";
-    std::string const command = "cd '" + work.string() + "' && '" + VEK_TOOL + "' " + arguments +
-                                " >'" + out.string() + "' 2>'" + err.string() +
-                                "' </dev/null; echo $? >'" + status.string() + "'";
-    outcome result;
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "the shell failed: " << command;
-        return result;
-    }
-    result.status = std::stoi(slurp(status));
-    result.out = slurp(out);
-    result.err = slurp(err);
-    return result;
+    return vektest::runcommand(std::string("'") + VEK_TOOL + "'", work, scratch, arguments);
 }
 
 class rendertool : public vektest::tempfoldertest {
@@ -283,7 +260,10 @@ TEST_F(rendertool, failuresnamethefileandwhatiswrong) {
         {"render Nosuch --out x", 1,
          "vek: no effect file or installed effect named 'Nosuch' (installed effects: "},
         {"render missing/nothere.vek --out x", 1, "vek: no effect file 'missing/nothere.vek'"},
-        {"render broken.vek --out x", 1, "is damaged or is no effect file"},
+        {"render broken.vek --out x", 1,
+         "vek: the effect file 'broken.vek': the file ends inside chunk 1"},
+        {"render Crossfade --from . --out x", 1,
+         "vek: cannot read the clip '.': it is a folder, not a picture or video file"},
         {"render Crossfade --from absent.png --out x", 1,
          "vek: cannot read the clip 'absent.png': the file cannot be opened"},
         {"render Crossfade --to bad.png --out x", 1,
@@ -347,10 +327,19 @@ TEST_F(rendertool, thecommandtabledispatchesandexplains) {
     EXPECT_NE(unknown.err.find("vek: unknown command 'paint'"), std::string::npos);
     EXPECT_NE(unknown.err.find("usage: vek"), std::string::npos);
     EXPECT_EQ(unknown.out, "");
-    outcome const renderhelp = vek("render --help");
-    EXPECT_EQ(renderhelp.status, 0);
-    EXPECT_NE(renderhelp.out.find("usage: vek render [EFFECT]"), std::string::npos);
+    for (char const* command : {"render", "check", "info", "convert", "demo", "panel"}) {
+        for (char const* flag : {"--help", "-h"}) {
+            outcome const commandhelp = vek(std::string(command) + " " + flag);
+            EXPECT_EQ(commandhelp.status, 0) << command << " " << commandhelp.err;
+            EXPECT_EQ(commandhelp.out.rfind(std::string("usage: vek ") + command, 0), 0u)
+                << commandhelp.out;
+            EXPECT_EQ(commandhelp.err, "") << command;
+        }
+    }
     EXPECT_FALSE(fs::exists(work / "out"));
+    outcome const version = vek("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("vek ") + VEK_VERSION + "\n");
 }
 
 } // namespace

@@ -103,6 +103,15 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
         job.crf = int(crf);
         return true;
     }
+    if (name == "--antialias") {
+        if (!parsenumber(value, 1, maxantialias, job.antialias)) {
+            problem = "bad antialiasing '" + value +
+                      "': give the samples per pixel side, 1 (none) to " +
+                      std::to_string(maxantialias);
+            return false;
+        }
+        return true;
+    }
     if (!parsesize(value, job.width, job.height)) {
         problem = "bad frame size '" + value + "': give WIDTHxHEIGHT, each from 1 to " +
                   std::to_string(maxside) + " pixels (for example 720x576)";
@@ -114,7 +123,7 @@ bool takeoption(std::string const& name, std::string const& value, renderjob& jo
 
 bool takesvalue(std::string const& name) {
     for (char const* known : {"--from", "--to", "--frames", "--duration", "--fps", "--size",
-                              "--fit", "--codec", "--crf", "--threads", "--out"}) {
+                              "--fit", "--codec", "--crf", "--threads", "--out", "--antialias"}) {
         if (name == known) {
             return true;
         }

@@ -30,6 +30,7 @@ struct renderjob {
     int crf = -1;                 // --crf; -1: the codec's default
     unsigned threads = 0;         // --threads for decoding and encoding; 0: one per core
     std::string out = "out";      // a video file, or the folder of the frames and contact sheet
+    unsigned long antialias = 0;  // samples per pixel side, 1 to maxantialias; 0: the effect's
     bool help = false;            // --help or -h was given
     joinmethod method = joinmethod::automatic; // --smart or --whole for vek join
 };
@@ -39,6 +40,7 @@ inline constexpr unsigned long maxthreads = 256;
 
 inline constexpr unsigned long maxframes = 100000;
 inline constexpr std::uint32_t maxside = 16384;
+inline constexpr unsigned long maxantialias = 4;
 
 // Reads the arguments that follow "render": at most one EFFECT, then options given as
 // "--name value" or "--name=value". False, with problem saying what is wrong, for an unknown

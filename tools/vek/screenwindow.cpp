@@ -230,11 +230,35 @@ bool idle() {
     return current != nullptr && feed(*current, 15);
 }
 
+// Whether the window library's video driver shows windows to a person. Without a display it
+// falls back to drivers that draw nowhere ("offscreen", "dummy"), where a window would wait
+// for a close that never comes; a driver named in SDL_VIDEODRIVER is taken as meant.
+bool ondesktop() {
+    char const* const driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
+        return true;
+    }
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+           std::strcmp(driver, "evdev") != 0;
+}
+
 } // namespace
 
 bool showonscreen(panelhost& panel, std::string const& title, std::string& problem) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         problem = std::string("no desktop to show the panel on: ") + SDL_GetError();
+        return false;
+    }
+    if (!ondesktop()) {
+        problem = std::string("no display to show the panel on (the window library found only "
+                              "its \"") +
+                  SDL_GetCurrentVideoDriver() +
+                  "\" driver; is DISPLAY or WAYLAND_DISPLAY set?); write its picture with "
+                  "--png FILE";
+        SDL_Quit();
         return false;
     }
     screen s;

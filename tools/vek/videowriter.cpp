@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -86,7 +90,6 @@ struct videowriter::record {
     AVStream* videostream = nullptr;
     AVStream* soundstream = nullptr;
     SwsContext* converter = nullptr;
-    AVFrame* picture = nullptr;
     AVFrame* samples = nullptr;
     AVPacket* packet = nullptr;
     std::int64_t framesdone = 0;
@@ -94,9 +97,31 @@ struct videowriter::record {
     std::vector<float> pending; // interleaved stereo samples not yet a whole codec frame
     bool fileopen = false;
 
+    // Pictures are converted on the caller's thread and encoded on a thread of their own,
+    // with the sound, in the order they came: conversion and encoding overlap.
+    struct item {
+        AVFrame* picture; // null: sound
+        std::vector<float> sound;
+    };
+    static constexpr int picturecount = 3;
+    std::deque<item> queue;
+    std::vector<AVFrame*> spare; // pictures free to convert into
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closing = false;
+    bool broken = false;
+    std::string failure;
+    std::thread encoder;
+
     ~record() {
+        stopencoder(true);
+        for (item& waiting : queue) {
+            av_frame_free(&waiting.picture);
+        }
+        for (AVFrame*& picture : spare) {
+            av_frame_free(&picture);
+        }
         sws_freeContext(converter);
-        av_frame_free(&picture);
         av_frame_free(&samples);
         av_packet_free(&packet);
         avcodec_free_context(&video);
@@ -108,6 +133,71 @@ struct videowriter::record {
         if (fileopen) {
             droppartial(path);
         }
+    }
+
+    // Lets the encoding thread end, after what is queued unless `discard`, and waits for it.
+    void stopencoder(bool discard) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+            broken = broken || discard;
+        }
+        changed.notify_all();
+        if (encoder.joinable()) {
+            encoder.join();
+        }
+    }
+
+    void encodeloop() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return closing || !queue.empty(); });
+            if (queue.empty()) {
+                return;
+            }
+            item next = std::move(queue.front());
+            queue.pop_front();
+            bool const skip = broken;
+            hold.unlock();
+            std::string problem;
+            bool const good =
+                skip || (next.picture != nullptr ? encode(video, videostream, next.picture, problem)
+                                                 : addsound(next.sound, problem));
+            hold.lock();
+            if (next.picture != nullptr) {
+                spare.push_back(next.picture);
+            }
+            if (!good && !broken) {
+                broken = true;
+                failure = problem;
+            }
+            changed.notify_all();
+        }
+    }
+
+    bool addsound(std::vector<float> const& more, std::string& problem) {
+        pending.insert(pending.end(), more.begin(), more.end());
+        while (pending.size() >= 2 * std::size_t(samples->nb_samples)) {
+            if (!encodesamples(samples->nb_samples, problem)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Queues an item for the encoding thread; false with problem set once it has failed.
+    bool enqueue(item next, std::string& problem) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (broken) {
+                problem = failure;
+                av_frame_free(&next.picture);
+                return false;
+            }
+            queue.push_back(std::move(next));
+        }
+        changed.notify_all();
+        return true;
     }
 
     // Sends the frame (null: the end) to the encoder and writes every packet it gives back.
@@ -215,13 +305,16 @@ struct videowriter::record {
         videostream->time_base = video->time_base;
         videostream->avg_frame_rate = video->framerate;
 
-        picture = av_frame_alloc();
-        picture->format = video->pix_fmt;
-        picture->width = video->width;
-        picture->height = video->height;
-        if (av_frame_get_buffer(picture, 0) < 0) {
-            problem = "a frame of this size cannot be held";
-            return false;
+        for (int i = 0; i < picturecount; ++i) {
+            AVFrame* picture = av_frame_alloc();
+            spare.push_back(picture);
+            picture->format = video->pix_fmt;
+            picture->width = video->width;
+            picture->height = video->height;
+            if (av_frame_get_buffer(picture, 0) < 0) {
+                problem = "a frame of this size cannot be held";
+                return false;
+            }
         }
         converter = sws_getContext(video->width, video->height, AV_PIX_FMT_BGRA, video->width,
                                    video->height, video->pix_fmt,
@@ -355,6 +448,8 @@ bool videowriter::open(videosettings const& s, std::string& problem) {
         problem = avreason(result);
         return false;
     }
+    record* r = m;
+    m->encoder = std::thread([r] { r->encodeloop(); });
     return true;
 }
 
@@ -368,35 +463,46 @@ bool videowriter::writeframe(vekutil::image const& source, std::string& problem)
         problem = "a frame of another kind or size than the video";
         return false;
     }
-    if (av_frame_make_writable(m->picture) < 0) {
+    AVFrame* picture = nullptr;
+    {
+        std::unique_lock<std::mutex> hold(m->lock);
+        m->changed.wait(hold, [&] { return m->broken || !m->spare.empty(); });
+        if (m->broken) {
+            problem = m->failure;
+            return false;
+        }
+        picture = m->spare.back();
+        m->spare.pop_back();
+    }
+    if (av_frame_make_writable(picture) < 0) {
+        av_frame_free(&picture);
         problem = "a frame of this size cannot be held";
         return false;
     }
     unsigned char const* rows[1] = {source.rowaddress(0)};
     int const stride[1] = {
         int(source.height > 1 ? source.rowaddress(1) - source.rowaddress(0) : source.rowbytes)};
-    sws_scale(m->converter, rows, stride, 0, int(source.height), m->picture->data,
-              m->picture->linesize);
-    m->picture->pts = m->framesdone++;
-    return m->encode(m->video, m->videostream, m->picture, problem);
+    sws_scale(m->converter, rows, stride, 0, int(source.height), picture->data, picture->linesize);
+    picture->pts = m->framesdone++;
+    return m->enqueue(record::item{picture, {}}, problem);
 }
 
 bool videowriter::writesound(float const* samples, std::size_t frames, std::string& problem) {
     if (m->sound == nullptr) {
         return true;
     }
-    m->pending.insert(m->pending.end(), samples, samples + 2 * frames);
-    while (m->pending.size() >= 2 * std::size_t(m->samples->nb_samples)) {
-        if (!m->encodesamples(m->samples->nb_samples, problem)) {
-            return false;
-        }
-    }
-    return true;
+    return m->enqueue(record::item{nullptr, std::vector<float>(samples, samples + 2 * frames)},
+                      problem);
 }
 
 bool videowriter::finish(std::string& problem) {
     if (m->format == nullptr || !m->fileopen) {
         problem = "no video is open";
+        return false;
+    }
+    m->stopencoder(false);
+    if (m->broken) {
+        problem = m->failure;
         return false;
     }
     if (m->sound != nullptr && !m->pending.empty() &&

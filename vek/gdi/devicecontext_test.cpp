@@ -259,7 +259,76 @@ TEST(DeviceContextShapes, PolygonFillsByPixelCentresAndOutlinesThroughEveryCorne
     usebrush(triangle, gdi::createsolidbrush(blue));
     gdi::point const three[3] = {{0, 0}, {6, 0}, {0, 6}};
     gdi::polygon(triangle.dc(), three, 3);
-    EXPECT_TRUE(triangle.looks(inks, "bbbbb.\nbbbb..\nbbb...\nbb....\nb.....\n......\n"));
+    EXPECT_TRUE(triangle.looks(inks, "bbbbbb\nbbbbb.\nbbbb..\nbbb...\nbb....\nb.....\n"));
+}
+
+// Twice the signed area of the triangle a, b, c: positive when c lies left of a to b.
+long long cross(gdi::point a, gdi::point b, long long x, long long y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+}
+
+// Thin triangles of many slopes, each pointing four ways, drawn with the pen and the brush of
+// one colour: every pixel whose centre lies inside is painted (the fill and the outline meet on
+// edges of every slope), and each row of the shape is painted without a gap.
+TEST(DeviceContextShapes, FillAndOutlineLeaveNoHoleAtAnySlope) {
+    for (long w = 1; w <= 9; ++w) {
+        for (long h = 1; h <= 17; h += 2) {
+            for (int turn = 0; turn < 4; ++turn) {
+                // Apex at (0, h), the base from (-w, 0) to (w, 0), turned by quarter turns and
+                // moved into the canvas.
+                auto place = [&](long x, long y) {
+                    for (int t = 0; t < turn; ++t) {
+                        long const old = x;
+                        x = -y;
+                        y = old;
+                    }
+                    return gdi::point{x + 20, y + 20};
+                };
+                gdi::point const corners[3] = {place(0, h), place(w, 0), place(-w, 0)};
+                canvas c(40, 40);
+                cleanup done{c};
+                usepen(c, gdi::PS_SOLID, 1, black);
+                usebrush(c, gdi::createsolidbrush(black));
+                gdi::polygon(c.dc(), corners, 3);
+                long long const area = cross(corners[0], corners[1], corners[2].x, corners[2].y);
+                for (long y = 0; y < 40; ++y) {
+                    long first = 40;
+                    long last = -1;
+                    for (long x = 0; x < 40; ++x) {
+                        bool inside = true;
+                        for (int e = 0; e < 3; ++e) {
+                            long long const side =
+                                cross(corners[e], corners[(e + 1) % 3], x, y) * (area > 0 ? 1 : -1);
+                            inside = inside && side > 0;
+                        }
+                        bool const painted = c.at(x, y) == black;
+                        ASSERT_TRUE(!inside || painted) << "w " << w << " h " << h << " turn "
+                                                        << turn << " at " << x << "," << y;
+                        first = painted ? std::min(first, x) : first;
+                        last = painted ? std::max(last, x) : last;
+                    }
+                    for (long x = first; x <= last; ++x) {
+                        ASSERT_EQ(c.at(x, y), black) << "w " << w << " h " << h << " turn " << turn
+                                                     << " gap at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The triangle in which fill and outline once left pixels unpainted.
+TEST(DeviceContextShapes, AThinTriangleIsPaintedWhole) {
+    canvas c(340, 130);
+    cleanup done{c};
+    usepen(c, gdi::PS_SOLID, 1, black);
+    usebrush(c, gdi::createsolidbrush(black));
+    gdi::point const three[3] = {{320, 120}, {324, 110}, {316, 110}};
+    gdi::polygon(c.dc(), three, 3);
+    for (gdi::point const p :
+         {gdi::point{323, 111}, gdi::point{321, 116}, gdi::point{322, 113}, gdi::point{320, 118}}) {
+        EXPECT_EQ(c.at(p.x, p.y), black) << p.x << "," << p.y;
+    }
 }
 
 std::vector<gdi::point> inked(canvas const& c, gdi::colorref paper) {

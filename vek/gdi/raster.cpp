@@ -163,7 +163,9 @@ void fillpolygon(coverage& mask, gdi::point const* points, long count) {
     gdi::rect const& b = mask.box();
     std::vector<double> crossings;
     for (long y = b.top; y < b.bottom; ++y) {
-        double const yc = y + 0.5;
+        // Pixel (x, y) is centred on the point (x, y), as for the lines of the outline, so
+        // that fill and outline meet without a gap on edges of every slope.
+        double const yc = y;
         crossings.clear();
         for (long i = 0; i < count; ++i) {
             gdi::point const& p = points[i];
@@ -178,9 +180,9 @@ void fillpolygon(coverage& mask, gdi::point const* points, long count) {
         }
         std::sort(crossings.begin(), crossings.end());
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            // Pixels whose centre x + 0.5 lies in [a, b).
-            auto const first = static_cast<long>(std::ceil(crossings[i] - 0.5));
-            auto const last = static_cast<long>(std::ceil(crossings[i + 1] - 0.5));
+            // Pixels whose centre x lies in [a, b).
+            auto const first = static_cast<long>(std::ceil(crossings[i]));
+            auto const last = static_cast<long>(std::ceil(crossings[i + 1]));
             mask.setrow(y, first, last, coverage::drawn);
         }
     }

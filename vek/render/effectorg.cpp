@@ -1,6 +1,8 @@
 // The effect catalogue: the installed effects, grouped by the folders they lie in.
 #include "vek/render/effectorg.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -76,6 +78,41 @@ void additems(text const& group, itemmap& items, effect& scratch) {
     });
 }
 
+using stamp = std::array<std::uint16_t, 6>;
+
+void takenewer(text const& path, stamp& newest) {
+    vekutil::fileinfo info;
+    if (!filesys::getinfo(path, info)) {
+        return;
+    }
+    stamp modified;
+    for (std::size_t i = 0; i < modified.size(); ++i) {
+        modified[i] = std::uint16_t(info.modified[i]);
+    }
+    newest = std::max(newest, modified);
+}
+
+// The newest last-write time of the effects folder, its group folders and their effect files.
+stamp foldertimes() {
+    stamp newest{};
+    text folder(effectfolder);
+    folder.setlength(folder.length() - 1);
+    takenewer(folder, newest);
+    text pattern(effectfolder);
+    pattern += "*.*";
+    search(pattern, [&](text const& group) {
+        vekutil::fileinfo info;
+        if (!filesys::getinfo(group, info) || !info.isfolder) {
+            return;
+        }
+        takenewer(group, newest);
+        text items(group);
+        items += "*.vek";
+        search(items, [&](text const& item) { takenewer(item, newest); });
+    });
+    return newest;
+}
+
 void writetexts(vekutil::file& f, std::uint32_t id, text& first, text* second) {
     vekutil::chunk c;
     c.id = id;
@@ -101,7 +138,7 @@ struct effectorg::record {
 
 effectorg::effectorg() : m(new record) {
     init();
-    if (!readfile(cachefile)) {
+    if (!readfile(cachefile) || !current()) {
         build();
     }
 }
@@ -154,6 +191,8 @@ text const& effectorg::getfilename(text const& item) const {
 }
 
 void effectorg::build() {
+    stamp const now = foldertimes();
+    std::copy(now.begin(), now.end(), m->stamp);
     m->groups.clear();
     addgroups(m->groups);
     effect scratch;
@@ -166,9 +205,14 @@ void effectorg::build() {
 void effectorg::readagain() {
     cleanup();
     init();
-    if (!readfile(cachefile)) {
+    if (!readfile(cachefile) || !current()) {
         build();
     }
+}
+
+bool effectorg::current() const {
+    stamp const now = foldertimes();
+    return std::equal(now.begin(), now.end(), m->stamp);
 }
 
 bool effectorg::readfile(text const& name) {

@@ -11,14 +11,18 @@ namespace vek {
 // the file's path in standard form as found, the path macro kept. Groups and items are in
 // ascending text order (case-sensitive, locale collation); positions count in that order from
 // 0. The result of a scan is kept in the cache file "{prodpath}:orgs:effects.org" (magic
-// "EFOG"), which a catalogue reads instead of scanning whenever it can open it: effects added
-// or removed on disk appear only after build, or after the cache is deleted and readagain is
-// called. Returned references stay valid until the catalogue is rebuilt, re-read or destroyed.
+// "EFOG"), whose stamp record holds the newest last-write time (UTC year, month, day, hour,
+// minute, second) of the effects folder, its group folders and their effect files when the scan
+// began. A catalogue reads the cache instead of scanning while that time is still the newest:
+// an effect added, removed or changed changes the time of its folder or file, and the next
+// catalogue (or readagain) scans again. Returned references stay valid until the catalogue is
+// rebuilt, re-read or destroyed.
 //
 // A catalogue is neither copied nor assigned.
 class VEK_API effectorg {
   public:
-    // Reads the cache; when it cannot be opened or has another magic, build.
+    // Reads the cache; when it cannot be opened, has another magic or is older than the
+    // folders, build.
     effectorg();
     effectorg(effectorg const&) = delete;
     effectorg& operator=(effectorg const&) = delete;
@@ -34,12 +38,15 @@ class VEK_API effectorg {
     // The file of the first item with that name, searching the groups in order;
     // vekutil::blank_text when no group has it.
     vekutil::text const& getfilename(vekutil::text const& item) const;
-    // Rescans the effect folders (the stamp stays) and rewrites the cache file.
+    // Rescans the effect folders and rewrites the cache file with their newest time.
     void build();
     // Drops everything, then as the constructor.
     void readagain();
 
   private:
+    // Whether the stamp read from the cache is the folders' newest time.
+    bool current() const;
+
     struct record;
     record* m;
 

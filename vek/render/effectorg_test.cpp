@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,28 @@ class effectorgtest : public vektest::tempfoldertest {
 
     static std::string fileof(vek::effectorg const& org, char const* item) {
         return org.getfilename(text(item)).cstring();
+    }
+
+    // Gives the effects folder, its group folders and their effect files the last-write time
+    // 2021-03-04 05:06:07 UTC plus `later` seconds, so that tests set the times they compare.
+    void settimes(int later = 0) const {
+        namespace fs = std::filesystem;
+        using namespace std::chrono;
+        auto const when = file_clock::from_sys(sys_days{year{2021} / 3 / 4} + hours{5} +
+                                               minutes{6} + seconds{7 + later});
+        fs::path const effects = product.native("effects");
+        for (auto const& entry : fs::recursive_directory_iterator(effects)) {
+            fs::last_write_time(entry.path(), when);
+        }
+        fs::last_write_time(effects, when);
+    }
+    // The stamp record of that time.
+    static std::string stamprecord(int later = 0) {
+        std::string record;
+        for (int value : {2021, 3, 4, 5, 6, 7 + later}) {
+            record += chunkstream::u16(std::uint16_t(value));
+        }
+        return record;
     }
 
     static std::string itemrecord(std::string const& item, std::string const& file) {
@@ -121,6 +145,10 @@ TEST_F(effectorgtest, thecacheholdsthestampeachgroupanditsitems) {
     addeffect("Wipes/Left.vek");
     addeffect("Wipes/Iris.vek");
     addeffect("3D/Cube.vek");
+    settimes();
+    std::filesystem::last_write_time(product.native("effects/Wipes/Iris.vek"),
+                                     std::filesystem::last_write_time(product.native("effects")) +
+                                         std::chrono::seconds(30));
     { vek::effectorg org; }
     std::string const file = product.readfile(cache);
     ASSERT_GE(file.size(), 4u);
@@ -131,7 +159,7 @@ TEST_F(effectorgtest, thecacheholdsthestampeachgroupanditsitems) {
         std::string data;
     };
     std::vector<expected> const wanted = {
-        {"OTIM", std::string(12, '\0')},
+        {"OTIM", stamprecord(30)}, // the newest of the folders and files: Iris.vek
         {"OGRP", grouprecord("3D")},
         {"OITM", itemrecord("Cube", "{prodpath}:effects:3D:Cube.vek")},
         {"OGRP", grouprecord("Wipes")},
@@ -151,10 +179,11 @@ TEST_F(effectorgtest, thecacheholdsthestampeachgroupanditsitems) {
     EXPECT_EQ(file.size(), total);
 }
 
-TEST_F(effectorgtest, thecacheisusedinsteadofthefoldersuntilbuild) {
+TEST_F(effectorgtest, thecacheisusedwhilethefoldersarenonewer) {
     addeffect("Disk/OnDisk.vek");
+    settimes();
     product.writefile(cache, chunkstream("EFOG")
-                                 .add("OTIM", std::string(12, '\x07'))
+                                 .add("OTIM", stamprecord())
                                  .add("OGRP", grouprecord("Cached"))
                                  .add("OITM", itemrecord("Item", "X:elsewhere:Item.vek"))
                                  .content());
@@ -168,15 +197,67 @@ TEST_F(effectorgtest, thecacheisusedinsteadofthefoldersuntilbuild) {
     org.build();
     EXPECT_EQ(groups(org), names{"Disk"});
     EXPECT_EQ(fileof(org, "Item"), "");
-    // The stamp read from the cache is written back by the rebuild.
     auto const found = vektest::records(product.readfile(cache));
     ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found[0].data, std::string(12, '\x07'));
+    EXPECT_EQ(found[0].data, stamprecord());
 }
 
-TEST_F(effectorgtest, readagainscansoncethecacheisgone) {
+// Effects added to a group, removed from it or changed, and groups added, change the times of
+// the folders and files: the next catalogue scans again and the cache follows.
+TEST_F(effectorgtest, changesinthefoldersaretakenup) {
     addeffect("Disk/OnDisk.vek");
-    product.writefile(cache, chunkstream("EFOG").content());
+    addeffect("Disk/Gone.vek");
+    addeffect("Disk/Changed.vek");
+    settimes();
+    { vek::effectorg org; }
+    struct change {
+        char const* what;
+        void (*make)(vektest::productfolder const&);
+        names disk;
+        names groups;
+    } const changes[] = {
+        {"an effect added",
+         [](vektest::productfolder const& p) {
+             p.writefile("effects/Disk/Added.vek", effectfile("Added"));
+         },
+         {"Added", "Changed", "Gone", "OnDisk"},
+         {"Disk"}},
+        {"an effect removed",
+         [](vektest::productfolder const& p) {
+             std::filesystem::remove(p.native("effects/Disk/Gone.vek"));
+         },
+         {"Added", "Changed", "OnDisk"},
+         {"Disk"}},
+        {"an effect damaged",
+         [](vektest::productfolder const& p) {
+             p.writefile("effects/Disk/Changed.vek", "VEKE no header");
+         },
+         {"Added", "OnDisk"},
+         {"Disk"}},
+        {"a group added",
+         [](vektest::productfolder const& p) {
+             p.writefile("effects/New/First.vek", effectfile("First"));
+         },
+         {"Added", "OnDisk"},
+         {"Disk", "New"}},
+    };
+    int later = 0;
+    for (change const& c : changes) {
+        c.make(product);
+        settimes(++later);
+        vek::effectorg org;
+        EXPECT_EQ(items(org, "Disk"), c.disk) << c.what;
+        EXPECT_EQ(groups(org), c.groups) << c.what;
+        auto const found = vektest::records(product.readfile(cache));
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].data, stamprecord(later)) << c.what;
+    }
+}
+
+TEST_F(effectorgtest, readagainscansoncethecacheisgoneorolder) {
+    addeffect("Disk/OnDisk.vek");
+    settimes();
+    product.writefile(cache, chunkstream("EFOG").add("OTIM", stamprecord()).content());
     vek::effectorg org;
     EXPECT_EQ(org.getgroupcount(), 0u);
     std::filesystem::remove(product.native(cache));
@@ -184,9 +265,11 @@ TEST_F(effectorgtest, readagainscansoncethecacheisgone) {
     EXPECT_EQ(groups(org), names{"Disk"});
     EXPECT_TRUE(product.exists(cache));
     addeffect("Disk/Later.vek");
+    settimes();
     org.readagain();
     EXPECT_EQ(items(org, "Disk"), names{"OnDisk"});
-    org.build();
+    settimes(1);
+    org.readagain();
     EXPECT_EQ(items(org, "Disk"), (names{"Later", "OnDisk"}));
 }
 
@@ -196,7 +279,6 @@ TEST_F(effectorgtest, damagedcaches) {
     std::string const group = grouprecord("G");
     std::string const good = itemrecord("Good", "F:good.vek");
     std::string const valid = chunkstream("EFOG")
-                                  .add("OTIM", std::string(12, '\0'))
                                   .add("OGRP", group)
                                   .add("OITM", good)
                                   .add("OITM", itemrecord("More", "F:more.vek"))
@@ -261,7 +343,11 @@ TEST_F(effectorgtest, damagedcaches) {
         vektest::tempfolder folder;
         vektest::productfolder own(folder);
         own.writefile("effects/Disk/OnDisk.vek", effectfile("OnDisk"));
-        own.writefile(cache, c.bytes);
+        // A cache as new as the folders, so that it is read: its stamp record comes first.
+        { vek::effectorg fresh; }
+        std::string const stamp = own.readfile(cache).substr(4, 8 + 12);
+        own.writefile(cache, c.bytes.substr(0, 4) == "EFOG" ? "EFOG" + stamp + c.bytes.substr(4)
+                                                            : c.bytes);
         vek::effectorg org;
         names found;
         for (std::string const& g : groups(org)) {
