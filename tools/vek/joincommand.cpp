@@ -29,6 +29,11 @@ int fail(std::string const& message) {
     return 1;
 }
 
+int interrupted() {
+    std::fputs("vek: interrupted; nothing unfinished is left behind\n", stderr);
+    return interruptedstatus;
+}
+
 // The frames of the join: all of A's, the overlap shared, then the rest of B's.
 struct timeline {
     vekvideo::rational fps;
@@ -170,8 +175,7 @@ int joinframes(joinrun const& run) {
     written = pipeline.finish(failure) && written && writesound(run, run.end, t.total(), failure);
     progress.finish();
     if (interruption::happened()) {
-        std::fputs("vek: interrupted; nothing unfinished is left behind\n", stderr);
-        return interruptedstatus;
+        return interrupted();
     }
     if (!problem.empty()) {
         return fail(problem);
@@ -265,7 +269,9 @@ int run(renderjob job) {
     r.endsequence();
     host.releaseclips();
     if (result == 0 && copying && !smart.splice(problem)) {
-        result = fail("cannot write the video '" + job.out + "': " + problem);
+        result = interruption::happened()
+                     ? interrupted()
+                     : fail("cannot write the video '" + job.out + "': " + problem);
     }
     if (result == 0) {
         noteconcealed(feeds[0], job.from);
