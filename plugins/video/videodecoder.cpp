@@ -18,6 +18,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -46,9 +47,14 @@ using codecpointer = std::unique_ptr<AVCodecContext, codeccloser>;
 using packetpointer = std::unique_ptr<AVPacket, packetfreer>;
 using framepointer = std::unique_ptr<AVFrame, framefreer>;
 
-void quietlibraries() {
+// FFmpeg's libraries, once for the process: silent, and refusing any one allocation above
+// largestallocation, since demuxers size their tables by what a header claims.
+void preparelibraries() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(largestallocation);
+    });
 }
 
 bool oversized(int width, int height) {
@@ -201,8 +207,8 @@ struct videodecoder::record {
     std::int64_t lastduration = 0;
     // Streams whose packets do not say when they are shown (AVI) are taken as evenly spaced,
     // spacing timebase units apart, their pictures numbered in the order they come out of the
-    // decoder from the keyframe sought to; so are, in any stream, pictures that come without a
-    // time of their own.
+    // decoder from the keyframe sought to (nextuntimed); in other streams a picture without a
+    // time of its own counts on from the one before.
     bool untimed = false;
     // Streams where only some packets say when they are shown (MPEG program streams) give no
     // usable times right after a seek: they are decoded again from their start instead.
@@ -282,6 +288,9 @@ bool videodecoder::record::openformat(std::string const& path) {
     }
     AVFormatContext* opened = nullptr;
     int const result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
+    if (result == AVERROR(ENOMEM)) {
+        return fail("it is damaged: its headers ask for more memory than any video needs");
+    }
     if (result < 0) {
         AVProbeData probe{};
         std::vector<unsigned char> start(std::min<std::uintmax_t>(size, 4096) +
@@ -297,9 +306,9 @@ bool videodecoder::record::openformat(std::string const& path) {
         probe.filename = "";
         int score = 0;
         AVInputFormat const* guess = av_probe_input_format2(&probe, 1, &score);
-        if (guess != nullptr && result != AVERROR(ENOMEM)) {
-            return fail(std::string("it is a ") + guess->name +
-                        " file that is truncated or damaged");
+        if (guess != nullptr) {
+            return fail(std::string("it is truncated or damaged: it starts as a ") +
+                        guess->long_name + " file but cannot be read as one");
         }
         return fail("it is not a video file");
     }
@@ -726,7 +735,7 @@ void videodecoder::setmaxpixels(std::int64_t pixels) {
 }
 
 bool videodecoder::open(std::string const& path) {
-    quietlibraries();
+    preparelibraries();
     m->reset();
     if (!m->openformat(path) || !m->checkstream() || !m->opencodec() || !m->indexpictures()) {
         return false;
@@ -765,13 +774,13 @@ streaminfo const& videodecoder::getinfo() const {
     return m->info;
 }
 
+// Frame indexes are ticks of a clock running at the frame rate.
 bool videodecoder::readframe(std::int64_t index, vekutil::image& target) {
-    return readframeat(index * m->info.framerate.den, rational{m->info.framerate.num, 1}, target);
+    return readframeat(index, m->info.framerate, target);
 }
 
 bool videodecoder::readframe(std::int64_t index, unsigned char* bgra, std::size_t stride) {
-    return readframeat(index * m->info.framerate.den, rational{m->info.framerate.num, 1}, bgra,
-                       stride);
+    return readframeat(index, m->info.framerate, bgra, stride);
 }
 
 bool videodecoder::readframeat(std::int64_t ticks, rational tickrate, vekutil::image& target) {

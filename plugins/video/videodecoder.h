@@ -13,6 +13,10 @@ namespace vekvideo {
 // taken for the picture.
 inline constexpr int maxpictureside = 16384;
 
+// The largest single allocation FFmpeg's libraries may make in a process that opens videos
+// (a plane of the largest picture in 16 bits); a file whose headers ask for more is refused.
+inline constexpr std::size_t largestallocation = std::size_t(maxpictureside) * maxpictureside * 2;
+
 // A ratio of two integers; den is never 0 in what the decoder reports.
 struct rational {
     std::int64_t num = 0;

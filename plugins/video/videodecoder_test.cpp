@@ -293,6 +293,14 @@ TEST_F(videodecodertest, badfilesarerefusedwithwhatiswrong) {
         huge.replace(format + side * 4, 4, std::string{char(20000 & 0xFF), char(20000 >> 8), 0, 0});
     }
     temp.writefile("huge.avi", huge);
+    // An MXF package whose list of tracks claims 2^26 entries of 16 bytes: a gibibyte to hold.
+    ASSERT_TRUE(vekvideotest::runffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:duration=0.2",
+                                         "-c:v", "mpeg2video", made("known.mxf")}));
+    std::string tracks = filebytes(made("known.mxf"));
+    std::size_t const list = tracks.find(std::string("\x44\x03\x00\x28\x00\x00\x00\x02", 8));
+    ASSERT_NE(list, std::string::npos);
+    tracks.replace(list + 4, 4, std::string("\x04\x00\x00\x00", 4));
+    temp.writefile("tracks.mxf", tracks);
     struct badcase {
         char const* file;
         char const* problem;
@@ -306,6 +314,7 @@ TEST_F(videodecodertest, badfilesarerefusedwithwhatiswrong) {
         {"nohead.mp4", "truncated or damaged"},
         {"unknown.avi", "its video codec (none) cannot be decoded"},
         {"huge.avi", "it claims a picture of 20000 x 20000, larger than 16384 on a side"},
+        {"tracks.mxf", "it is damaged: its headers ask for more memory than any video needs"},
     };
     for (badcase const& c : cases) {
         SCOPED_TRACE(c.file);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/modules/blend/blend.h"
+#include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/productfolder.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/scene/effect.h"
@@ -33,28 +34,11 @@ std::string slurp(fs::path const& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using outcome = vektest::commandoutcome;
 
-// Runs a shell command in the folder; its output goes through files in the folder.
+// Runs a shell command in the folder; its output goes through files in the folder above.
 outcome shell(fs::path const& folder, std::string const& command) {
-    std::string const line = "cd '" + folder.string() + "' && (" + command +
-                             ") >.stdout 2>.stderr </dev/null; echo $? >.status";
-    outcome result;
-    if (std::system(line.c_str()) != 0) {
-        ADD_FAILURE() << "the shell failed: " << line;
-        return result;
-    }
-    result.status = std::stoi(slurp(folder / ".status"));
-    result.out = slurp(folder / ".stdout");
-    result.err = slurp(folder / ".stderr");
-    for (char const* name : {".status", ".stdout", ".stderr"}) {
-        fs::remove(folder / name);
-    }
-    return result;
+    return vektest::runcommand("(" + command + ")", folder, folder.parent_path(), "");
 }
 
 // The picture of frame n of a clip: grey, a white band at the top, and bit b of n as a white
