@@ -1,13 +1,17 @@
 // Frames per second of the software engine through the library's whole render cycle: a
-// dissolve and a turning textured box, at 720 x 576 and 1920 x 1080, on one and two threads.
-// Beside them, where installed: FFmpeg's xfade fade on the same two pictures and Mesa's
-// llvmpipe (through OSMesa) drawing the same box. items_per_second is frames per second.
+// dissolve and a turning textured box, at 720 x 576 and 1920 x 1080, on one, two and (at full
+// HD) eight threads. Beside them, where installed: FFmpeg's xfade fade on the same two pictures,
+// held to the same thread count, reading its inputs from files or holding them in memory, and
+// Mesa's llvmpipe (through OSMesa) drawing the same box. items_per_second is frames per second.
+// BM_membandwidth measures what one core reads and writes a second, the ceiling of a dissolve.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,11 +155,12 @@ vek::object* quads(vek::effect& e, std::vector<quadcorners> const& faces,
     return o;
 }
 
-void makeeffect(vek::effect& e, bool box) {
+void makeeffect(vek::effect& e, bool box, unsigned short antialias) {
     e.setname(box ? "Box" : "Dissolve");
     e.settransition(true);
     auto* opts = static_cast<vek::options*>(e.newelement(0, 0.0f, 1.0f, 0, 0, ""));
     opts->setlighting(false);
+    opts->setantialias(antialias);
     e.addelement(0, opts);
     vek::surface* a = clipsurface(e, 1);
     vek::surface* b = clipsurface(e, 2);
@@ -176,7 +181,7 @@ void makeeffect(vek::effect& e, bool box) {
     animate(e, o, 3, {0, 0, -2, 0, 0, 0, 1, 1, 1}, {0, 0, -2, 0, -90, 0, 1, 1, 1});
 }
 
-void enginebench(benchmark::State& state, bool box) {
+void enginebench(benchmark::State& state, bool box, unsigned short antialias = 0) {
     theproduct();
     auto const w = std::uint32_t(state.range(0));
     auto const h = std::uint32_t(state.range(1));
@@ -188,7 +193,7 @@ void enginebench(benchmark::State& state, bool box) {
     host->tracks[1] = pattern(w, h, 2);
     vekutil::image dest = pattern(w, h, 3);
     vek::render& r = *host->getrender();
-    makeeffect(*r.geteffect(), box);
+    makeeffect(*r.geteffect(), box, antialias);
     r.geteffect()->calcpointers();
     r.setwidth(w);
     r.setheight(h);
@@ -221,18 +226,64 @@ void BM_softengine_dissolve(benchmark::State& state) {
 void BM_softengine_box(benchmark::State& state) {
     enginebench(state, true);
 }
+// The same box antialiased with 2 x 2 samples a pixel, at normal quality.
+void BM_softengine_box_antialiased(benchmark::State& state) {
+    enginebench(state, true, 1);
+}
 
 void sizesandthreads(benchmark::internal::Benchmark* b) {
-    for (auto const& size : {std::pair{720, 576}, std::pair{1920, 1080}}) {
-        for (int threads : {1, 2}) {
-            b->Args({size.first, size.second, threads});
-        }
+    for (int threads : {1, 2}) {
+        b->Args({720, 576, threads});
+    }
+    for (int threads : {1, 2, 8}) {
+        b->Args({1920, 1080, threads});
     }
     b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_softengine_dissolve)->Apply(sizesandthreads)->UseRealTime();
 BENCHMARK(BM_softengine_box)->Apply(sizesandthreads)->UseRealTime();
+BENCHMARK(BM_softengine_box_antialiased)->Apply(sizesandthreads)->UseRealTime();
+
+// What one core reads and writes a second, through buffers eight times the processor's last
+// cache: the limit a dissolve meets. dissolve_fps is that limit for a 1080p four-byte dissolve,
+// which reads two pictures and writes one.
+void BM_membandwidth(benchmark::State& state) {
+    std::size_t const words = std::size_t(256) << 17; // 256 MiB of 8-byte words
+    std::vector<std::uint64_t> source(words, 1), destination(words);
+    double readseconds = 0.0, writeseconds = 0.0;
+    // Four independent 16-byte sums, so that the loads, not the additions, set the pace.
+    using lanes = std::uint64_t __attribute__((vector_size(16)));
+    lanes sums[4] = {};
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < words; i += 8) {
+            for (int k = 0; k < 4; ++k) {
+                lanes v;
+                std::memcpy(&v, source.data() + i + 2 * std::size_t(k), sizeof v);
+                sums[k] += v;
+            }
+        }
+        for (lanes const& l : sums) {
+            sum += l[0] + l[1];
+        }
+        benchmark::DoNotOptimize(sum);
+        auto const middle = std::chrono::steady_clock::now();
+        std::fill(destination.begin(), destination.end(), sum);
+        benchmark::ClobberMemory();
+        auto const end = std::chrono::steady_clock::now();
+        readseconds += std::chrono::duration<double>(middle - start).count();
+        writeseconds += std::chrono::duration<double>(end - middle).count();
+    }
+    double const bytes = double(words * 8) * double(state.iterations());
+    double const read = bytes / readseconds, write = bytes / writeseconds;
+    double const picture = 1920.0 * 1080.0 * 4.0;
+    state.counters["read_GBps"] = read / 1e9;
+    state.counters["write_GBps"] = write / 1e9;
+    state.counters["dissolve_fps"] = 1.0 / (2.0 * picture / read + picture / write);
+}
+BENCHMARK(BM_membandwidth)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs a command and gives the seconds it took, or a negative number when it failed.
 double timed(std::string const& command) {
@@ -244,42 +295,55 @@ double timed(std::string const& command) {
 }
 
 #ifdef VEK_BENCH_FFMPEG
-// xfade=transition=fade over the same two 1080p pictures, given as planar RGB so that FFmpeg
-// converts nothing; the time of a short run (start-up, reading) is taken off a long one.
-void BM_ffmpeg_xfade(benchmark::State& state) {
-    product& p = theproduct();
-    int const threads = int(state.range(0));
-    std::uint32_t const w = 1920, h = 1080;
-    fs::path const files[2] = {p.root / "a.gbrp", p.root / "b.gbrp"};
-    for (int i = 0; i < 2; ++i) {
-        if (fs::exists(files[i])) {
-            continue;
-        }
-        vekutil::image const im = pattern(w, h, i + 1);
-        std::vector<char> planes(std::size_t(w) * h * 3);
-        // gbrp: the green plane, then blue, then red.
-        for (std::uint32_t y = 0; y < h; ++y) {
-            for (std::uint32_t x = 0; x < w; ++x) {
-                unsigned char const* px = im.pixaddress(x, y);
-                std::size_t const at = std::size_t(y) * w + x;
-                planes[at] = char(px[1]);
-                planes[std::size_t(w) * h + at] = char(px[0]);
-                planes[2 * std::size_t(w) * h + at] = char(px[2]);
+// The two 1080p pictures as planar RGB files (green, blue, red planes), so that FFmpeg converts
+// nothing; written once for the run.
+std::vector<fs::path> const& planarpictures() {
+    static std::vector<fs::path> const files = [] {
+        product& p = theproduct();
+        std::uint32_t const w = 1920, h = 1080;
+        std::vector<fs::path> out{p.root / "a.gbrp", p.root / "b.gbrp"};
+        for (int i = 0; i < 2; ++i) {
+            vekutil::image const im = pattern(w, h, i + 1);
+            std::vector<char> planes(std::size_t(w) * h * 3);
+            for (std::uint32_t y = 0; y < h; ++y) {
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    unsigned char const* px = im.pixaddress(x, y);
+                    std::size_t const at = std::size_t(y) * w + x;
+                    planes[at] = char(px[1]);
+                    planes[std::size_t(w) * h + at] = char(px[0]);
+                    planes[2 * std::size_t(w) * h + at] = char(px[2]);
+                }
             }
+            std::ofstream(out[std::size_t(i)], std::ios::binary)
+                .write(planes.data(), std::streamsize(planes.size()));
         }
-        std::ofstream(files[i], std::ios::binary)
-            .write(planes.data(), std::streamsize(planes.size()));
-    }
+        return out;
+    }();
+    return files;
+}
+
+// xfade=transition=fade over the two pictures on `threads` threads: -threads for the codecs and
+// -filter_complex_threads for the graph (-filter_threads does not reach a -filter_complex
+// graph). From files, each input is read again for every frame; in memory, each input is read
+// once and the loop filter repeats its one frame. The time of a short run (start-up, reading)
+// is taken off a long one.
+void xfadebench(benchmark::State& state, bool inmemory) {
+    std::vector<fs::path> const& files = planarpictures();
+    std::string const threads = std::to_string(state.range(0));
     auto run = [&](int frames) {
-        std::string const input = " -f rawvideo -pix_fmt gbrp -s 1920x1080 -framerate 25"
-                                  " -stream_loop -1 -i ";
+        std::string const input = std::string(" -f rawvideo -pix_fmt gbrp -s 1920x1080") +
+                                  " -framerate 25" + (inmemory ? "" : " -stream_loop -1") + " -i ";
         std::string const seconds = std::to_string(frames / 25.0 + 1.0);
-        std::string const command =
-            std::string(VEK_BENCH_FFMPEG) + " -nostdin -v error -threads " +
-            std::to_string(threads) + " -filter_threads " + std::to_string(threads) + input +
-            files[0].string() + input + files[1].string() +
-            " -filter_complex \"[0][1]xfade=transition=fade:duration=" + seconds +
-            ":offset=0\" -frames:v " + std::to_string(frames) + " -f null - > /dev/null 2>&1";
+        std::string const fade = "xfade=transition=fade:duration=" + seconds + ":offset=0";
+        std::string const graph = inmemory ? "[0]loop=loop=-1:size=1[a];[1]loop=loop=-1:size=1[b];"
+                                             "[a][b]" +
+                                                 fade
+                                           : "[0][1]" + fade;
+        std::string const command = std::string(VEK_BENCH_FFMPEG) + " -nostdin -v error -threads " +
+                                    threads + " -filter_complex_threads " + threads + input +
+                                    files[0].string() + input + files[1].string() +
+                                    " -filter_complex \"" + graph + "\" -frames:v " +
+                                    std::to_string(frames) + " -f null - > /dev/null 2>&1";
         return timed(command);
     };
     int const frames = 400;
@@ -294,13 +358,20 @@ void BM_ffmpeg_xfade(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ffmpeg_xfade)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+
+void BM_ffmpeg_xfade(benchmark::State& state) {
+    xfadebench(state, false);
+}
+void BM_ffmpeg_xfade_inmemory(benchmark::State& state) {
+    xfadebench(state, true);
+}
+
+void threadcounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")->Arg(1)->Arg(2)->Arg(8)->UseManualTime()->Iterations(3);
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ffmpeg_xfade)->Apply(threadcounts);
+BENCHMARK(BM_ffmpeg_xfade_inmemory)->Apply(threadcounts);
 #endif
 
 #ifdef VEK_BENCH_OSMESA

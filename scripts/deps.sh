@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
     libswscale-dev libavutil-dev libavformat-dev libavcodec-dev libswresample-dev imagemagick libfreetype-dev fonts-dejavu-core
     libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev ffmpeg libosmesa6-dev libsdl2-dev
-    xvfb xdotool)
+    xvfb xdotool jq)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+#include "plugins/softengine/cpu/spankernels.h"
+#include "plugins/softengine/cpu/texelmath.h"
 #include "plugins/softengine/threadpool.h"
 
 namespace softengine {
@@ -40,15 +42,6 @@ std::int64_t floordiv(std::int64_t n, std::int64_t d) { // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-[[gnu::always_inline]] inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b,
-                                                 std::uint32_t f) { // f from 0 to 256
-    std::uint32_t const g = 256 - f;
-    std::uint32_t const rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    std::uint32_t const ag =
-        (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-    return rb | ag;
-}
-
 std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -62,93 +55,11 @@ std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
     return int(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f);
 }
 
-[[gnu::always_inline]] inline std::uint32_t modulate(std::uint32_t c, int r, int g, int b) {
-    std::uint32_t const bb = ((c & 0xFFu) * std::uint32_t(b)) >> 8;
-    std::uint32_t const gg = (((c >> 8) & 0xFFu) * std::uint32_t(g)) >> 8;
-    std::uint32_t const rr = (((c >> 16) & 0xFFu) * std::uint32_t(r)) >> 8;
-    return bb | gg << 8 | rr << 16;
-}
-
-[[gnu::always_inline]] inline std::uint32_t reorder(std::uint32_t p, swizzle order) {
-    switch (order) {
-    case swizzle::bgra:
-        return p;
-    case swizzle::rgba:
-        return (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-    case swizzle::abgr:
-        return p >> 8;
-    case swizzle::argb:
-        return ((p >> 24) & 0xFFu) | ((p >> 8) & 0xFF00u) | ((p << 8) & 0xFF0000u);
-    }
-    return p;
-}
-
-[[gnu::always_inline]] inline int wrap(int i, int n) {
-    if (unsigned(i) < unsigned(n)) {
-        return i;
-    }
-    int const r = i % n;
-    return r < 0 ? r + n : r;
-}
-
 // floor(v + 0.5) for values well inside the int range, without a library call.
 [[gnu::always_inline]] inline int roundnearest(float v) {
     float const h = v + 0.5f;
     int const i = int(h);
     return i - (float(i) > h ? 1 : 0);
-}
-
-// Bilinear between pixel centres at (si, qi), picture pixels in 1/256 with 0 at the centre of
-// the top-left pixel; a sample on a pixel centre gives that pixel exactly.
-[[gnu::always_inline]] inline std::uint32_t samplefixed(texture const& t, int si, int qi,
-                                                        bool repeatu, bool repeatv) {
-    int const ix = si >> 8, fx = si & 255;
-    int const iy = qi >> 8, fy = qi & 255;
-    int x0, x1, y0, y1;
-    if (repeatu) {
-        x0 = wrap(ix, t.width);
-        x1 = x0 + 1 == t.width ? 0 : x0 + 1;
-    } else {
-        x0 = std::clamp(ix, 0, t.width - 1);
-        x1 = std::min(x0 + 1, t.width - 1);
-        x1 = ix < 0 ? 0 : x1;
-    }
-    if (repeatv) {
-        y0 = wrap(iy, t.height);
-        y1 = y0 + 1 == t.height ? 0 : y0 + 1;
-    } else {
-        y0 = std::clamp(iy, 0, t.height - 1);
-        y1 = std::min(y0 + 1, t.height - 1);
-        y1 = iy < 0 ? 0 : y1;
-    }
-    unsigned char const* const r0 = t.top + std::ptrdiff_t(y0) * t.stride;
-    std::uint32_t p;
-    std::memcpy(&p, r0 + std::ptrdiff_t(x0) * 4, 4);
-    if ((fx | fy) != 0) {
-        unsigned char const* const r1 = t.top + std::ptrdiff_t(y1) * t.stride;
-        std::uint32_t p01, p10, p11;
-        std::memcpy(&p01, r0 + std::ptrdiff_t(x1) * 4, 4);
-        std::memcpy(&p10, r1 + std::ptrdiff_t(x0) * 4, 4);
-        std::memcpy(&p11, r1 + std::ptrdiff_t(x1) * 4, 4);
-        p = lerp(lerp(p, p01, std::uint32_t(fx)), lerp(p10, p11, std::uint32_t(fx)),
-                 std::uint32_t(fy));
-    }
-    return (t.order == swizzle::bgra ? p : reorder(p, t.order)) & 0x00FFFFFFu;
-}
-
-// The same for a position known to lie at least one pixel inside the picture's far edges.
-[[gnu::always_inline]] inline std::uint32_t sampleinside(texture const& t, int si, int qi) {
-    int const ix = si >> 8, fx = si & 255;
-    int const iy = qi >> 8, fy = qi & 255;
-    unsigned char const* const r0 = t.top + std::ptrdiff_t(iy) * t.stride + std::ptrdiff_t(ix) * 4;
-    std::uint32_t p00, p01, p10, p11;
-    std::memcpy(&p00, r0, 4);
-    std::memcpy(&p01, r0 + 4, 4);
-    std::memcpy(&p10, r0 + t.stride, 4);
-    std::memcpy(&p11, r0 + t.stride + 4, 4);
-    std::uint32_t const p = lerp(lerp(p00, p01, std::uint32_t(fx)),
-                                 lerp(p10, p11, std::uint32_t(fx)), std::uint32_t(fy));
-    return (t.order == swizzle::bgra ? p : reorder(p, t.order)) & 0x00FFFFFFu;
 }
 
 // The same at texture coordinates (u, v): u = 0..1 spans the picture left to right, v = 0..1
@@ -178,10 +89,11 @@ struct rasteriser::setup {
 rasteriser::rasteriser() = default;
 rasteriser::~rasteriser() = default;
 
-void rasteriser::begin(int w, int h) {
+void rasteriser::begin(int w, int h, int shadingblock) {
     triangles.clear();
     width = w;
     height = h;
+    block = std::max(1, shadingblock);
 }
 
 std::size_t rasteriser::count() const {
@@ -309,42 +221,195 @@ struct texturestep {
     // Whether every position of a run of length steps lies at least one pixel inside the
     // picture's far edges, so that sampling needs no clamping or wrapping.
     bool inside(texture const& t, int length) const {
-        int const s0 = at(s), q0 = at(q);
-        int const s1 = at(s + ds * (length - 1)), q1 = at(q + dq * (length - 1));
+        int const s0 = texelposition(s), q0 = texelposition(q);
+        int const s1 = texelposition(s + ds * (length - 1));
+        int const q1 = texelposition(q + dq * (length - 1));
         int const wmax = (t.width - 2) * 256, hmax = (t.height - 2) * 256;
         return std::min(s0, s1) >= 0 && std::max(s0, s1) <= wmax && std::min(q0, q1) >= 0 &&
                std::max(q0, q1) <= hmax;
     }
-    // The current position in 1/256 pixel, rounded.
-    static int at(std::int64_t v) { return int((v + (std::int64_t(1) << 23)) >> 24); }
+};
+
+// Under perspective the texture position is exact every few pixels and stepped evenly between,
+// which keeps divisions out of the loop.
+constexpr int perspectivechunk = 16;
+
+// The stepped positions of count points evenly spaced from xa to xb on the line cy, exact at both
+// ends; false when they are too large to step.
+template <typename S>
+bool stepbetween(S const& s, float cy, double xa, double xb, int count, texturestep& step) {
+    float const iw0 = s.iw.c + s.iw.dy * cy;
+    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+    double const wa = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xa) : 1.0;
+    double const wb = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xb) : 1.0;
+    double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
+    double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
+    double const va = (double(v0) + double(s.v.dx) * xa) * wa;
+    double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
+    double const n = count > 1 ? double(count - 1) : 1.0;
+    return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, count);
+}
+
+// The stepped positions of pixels a to b of row y under perspective.
+template <typename S> bool perspectivestep(S const& s, int y, int a, int b, texturestep& step) {
+    return stepbetween(s, float(y) + 0.5f, double(a) + 0.5, double(b) + 0.5, b - a + 1, step);
+}
+
+// The coordinate at which pixel i's colour is found, with colours shared by blocks of n pixels.
+[[gnu::always_inline]] inline float shadedat(int i, int n) {
+    return n == 1 ? float(i) + 0.5f : float((i / n) * n) + float(n) * 0.5f;
+}
+
+// What is known of one row of a band while its triangles are drawn. Its colour is written only
+// when a span needs the pixels beneath it: until then the row is the background, and a piece of
+// it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
+// while the halves of a picture's quad lay their spans side by side, and a blended layer over it
+// reads both pictures and writes the row once. Its depth likewise is one value with one piece of
+// another until a span leaves depths that differ.
+struct rowstate {
+    bool background = true;               // the pixels outside the piece are still the background
+    std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
+    int from = 0, to = -1;
+
+    bool depthwritten = false;
+    float depth = std::numeric_limits<float>::infinity();
+    float depthin = std::numeric_limits<float>::infinity(); // over depthfrom..depthto
+    int depthfrom = 0, depthto = -1;
+
+    // Whether no pixel from lo to hi, with depths between zlo and zhi, fails the depth test.
+    bool passes(int lo, int hi, float zlo, float zhi) const {
+        auto const below = [&](float d) { return !(zlo > d) && !(zhi > d); };
+        bool const touchesin = depthfrom <= depthto && depthfrom <= hi && lo <= depthto;
+        bool const touchesout = !(depthfrom <= lo && hi <= depthto);
+        return !depthwritten && (!touchesin || below(depthin)) && (!touchesout || below(depth));
+    }
+    // Notes an opaque span of one depth z from lo to hi that passed everywhere; false when the
+    // depths can no longer be told by two values.
+    bool lay(int lo, int hi, float z, int width) {
+        if (lo == 0 && hi == width - 1) {
+            depth = z;
+            depthfrom = 0, depthto = -1;
+        } else if (depthfrom > depthto) {
+            depthin = z;
+            depthfrom = lo, depthto = hi;
+        } else if (z == depthin && lo == depthto + 1) {
+            depthto = hi;
+        } else if (z == depthin && hi + 1 == depthfrom) {
+            depthfrom = lo;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    void writedepth(float* row, int width) {
+        if (depthwritten) {
+            return;
+        }
+        std::fill_n(row, width, depth);
+        if (depthfrom <= depthto) {
+            std::fill(row + depthfrom, row + depthto + 1, depthin);
+        }
+        depthwritten = true;
+    }
+};
+
+// The row a span is drawn into, with what the band knows of it.
+struct rowtarget {
+    std::uint32_t* row;
+    float* depth; // null: every pixel of the span passes and none is written
+    rowstate* state;
+    std::uint32_t backcolour;
+    int width;
+    bool pass;   // every pixel of the span passes the depth test
+    bool whole;  // ... and the span covers the whole row
+    bool opaque; // the span is not blended
+    int block;   // colours are those of the centre of each block x block square of pixels
+
+    void fillbackground() const {
+        rowstate& st = *state;
+        if (!st.background) {
+            return;
+        }
+        st.background = false;
+        if (st.under == nullptr) {
+            std::fill_n(row, width, backcolour);
+            return;
+        }
+        std::fill_n(row, st.from, backcolour);
+        std::fill(row + st.to + 1, row + width, backcolour);
+    }
+    // Writes the row's colour, for a span drawn over part of it or blended onto it.
+    void settle() const {
+        fillbackground();
+        rowstate& st = *state;
+        if (st.under != nullptr) {
+            copiedspan c;
+            c.cover.row = row;
+            c.cover.first = st.from;
+            c.cover.last = st.to;
+            c.source = st.under;
+            chosenspans().copied(c);
+            st.under = nullptr;
+        }
+    }
+    // Before a span is drawn through colour kernels that read or keep the row's pixels.
+    void prepare() const {
+        if (whole && opaque) {
+            state->background = false;
+            state->under = nullptr;
+        } else {
+            settle();
+        }
+    }
 };
 
 // A span whose texture positions fall on the pixel centres of one picture row, one pixel
 // further for each pixel of the span (a picture shown at its own size, as full-frame and
 // sliding layers are): the pixels are copied, with one colour and opacity for the triangle.
-template <bool modulated, bool blended>
-void copyspan(std::uint32_t const* src, int first, int last, float z0, float dz, int r, int g,
-              int b, int alpha, std::uint32_t* row, float* depth) {
-    bool const tinted = modulated && (r & g & b) != 256;
-    // Written without branches so that the compiler can work on several pixels at once.
-    for (int x = first; x <= last; ++x) {
-        float const z = z0 + dz * (float(x) + 0.5f);
-        bool const pass = z <= depth[x];
-        std::uint32_t c;
-        std::memcpy(&c, src + (x - first), 4);
-        if (tinted) {
-            c = modulate(c, r, g, b);
+// An untinted opaque copy is only noted while it extends the row's piece; a blended copy over
+// the piece's end reads both pictures and writes the row once.
+void copyspan(copiedspan c, rowtarget const& t) {
+    rowstate& st = *t.state;
+    int const lo = c.cover.first, hi = c.cover.last;
+    if (t.pass && t.opaque && !c.cover.tinted) {
+        if (t.whole) {
+            st.background = false;
+            st.under = c.source;
+            st.from = 0, st.to = t.width - 1;
+            return;
         }
-        c |= 0xFF000000u;
-        std::uint32_t const old = row[x];
-        if constexpr (blended) {
-            std::uint32_t const mixed = lerp(old, c, std::uint32_t(alpha));
-            row[x] = pass ? mixed : old;
-        } else {
-            row[x] = pass ? c : old;
-            depth[x] = pass ? z : depth[x];
+        if (st.under == nullptr) {
+            st.under = c.source;
+            st.from = lo, st.to = hi;
+            return;
+        }
+        if (lo == st.to + 1 && c.source == st.under + (lo - st.from)) {
+            st.to = hi;
+            return;
+        }
+        if (hi + 1 == st.from && c.source + (st.from - lo) == st.under) {
+            st.under = c.source;
+            st.from = lo;
+            return;
         }
     }
+    if (!t.opaque && st.under != nullptr && lo >= st.from && hi <= st.to &&
+        (lo == st.from || hi == st.to)) {
+        t.fillbackground();
+        c.under = st.under + (lo - st.from);
+        if (lo == st.from) {
+            st.under += hi + 1 - st.from;
+            st.from = hi + 1;
+        } else {
+            st.to = lo - 1;
+        }
+        if (st.from > st.to) {
+            st.under = nullptr;
+        }
+    } else {
+        t.prepare();
+    }
+    chosenspans().copied(c);
 }
 
 // Whether the stepped span can be copied from the picture; src then points at its first pixel.
@@ -352,10 +417,10 @@ bool copyable(texturestep const& step, texture const& t, int length, std::uint32
     if (t.order != swizzle::bgra) {
         return false;
     }
-    int const s0 = texturestep::at(step.s);
-    int const q0 = texturestep::at(step.q);
-    int const s1 = texturestep::at(step.s + step.ds * (length - 1));
-    int const q1 = texturestep::at(step.q + step.dq * (length - 1));
+    int const s0 = texelposition(step.s);
+    int const q0 = texelposition(step.q);
+    int const s1 = texelposition(step.s + step.ds * (length - 1));
+    int const q1 = texelposition(step.q + step.dq * (length - 1));
     // Rounding is monotonic along the span, so exact ends one pixel apart per step mean every
     // position between them is exact too.
     if (((s0 | q0) & 255) != 0 || s1 - s0 != 256 * (length - 1) || q1 != q0) {
@@ -369,10 +434,18 @@ bool copyable(texturestep const& step, texture const& t, int length, std::uint32
     return true;
 }
 
+// Every pixel of a span one at a time, for the cases the span kernels do not take: colours or
+// highlights that vary across the triangle, untextured triangles, and perspective positions too
+// large to step.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
-void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float* depth) {
-    float const cy = float(y) + 0.5f;
-    float const z0 = s.z.c + s.z.dy * cy;
+void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
+    t.prepare();
+    std::uint32_t* const row = t.row;
+    float* const depth = t.depth;
+    int const n = t.block;
+    float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
+    // Colours are found at the centre of the pixel's shading block.
+    float const cy = shadedat(y, n);
     float const iw0 = s.iw.c + s.iw.dy * cy;
     float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
     float const r0 = s.r.c + s.r.dy * cy, g0 = s.g.c + s.g.dy * cy;
@@ -387,43 +460,26 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
     bool safe = false;
     if constexpr (textured) {
         double const cx = double(first) + 0.5;
-        stepped =
-            !perspective && step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
-                                     double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
+        stepped = !perspective && n == 1 &&
+                  step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                           double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
         safe = stepped && step.inside(*tex, last - first + 1);
-        std::uint32_t const* src = nullptr;
-        if constexpr (!specular) {
-            if (stepped && (!modulated || flat) && copyable(step, *tex, last - first + 1, src)) {
-                copyspan<modulated, blended>(src, first, last, z0, s.z.dx, s.flatr, s.flatg,
-                                             s.flatb, modulated ? s.flata : 256, row, depth);
-                return;
-            }
-        }
     }
     // Under perspective the texture position is exact every few pixels and stepped evenly
-    // between, which keeps divisions out of the loop.
-    constexpr int chunk = 16;
-    int chunkend = perspective ? first - 1 : last;
+    // between, which keeps divisions out of the loop. Shading blocks find each position anew.
+    int chunkend = perspective && n == 1 ? first - 1 : last;
     bool const colourvaries = (modulated || specular) && !flat;
     for (int x = first; x <= last; ++x) {
-        float const cx = float(x) + 0.5f;
+        float const cx = shadedat(x, n);
         if constexpr (textured) {
             if (x > chunkend) {
-                chunkend = std::min(last, x + chunk - 1);
-                double const xa = double(x) + 0.5, xb = double(chunkend) + 0.5;
-                double const wa = 1.0 / (double(iw0) + double(s.iw.dx) * xa);
-                double const wb = 1.0 / (double(iw0) + double(s.iw.dx) * xb);
-                double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
-                double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
-                double const va = (double(v0) + double(s.v.dx) * xa) * wa;
-                double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
-                double const n = chunkend > x ? double(chunkend - x) : 1.0;
-                stepped = step.set(*tex, ua, (ub - ua) / n, va, (vb - va) / n, chunkend - x + 1);
+                chunkend = std::min(last, x + perspectivechunk - 1);
+                stepped = perspectivestep(s, y, x, chunkend, step);
                 safe = stepped && step.inside(*tex, chunkend - x + 1);
             }
         }
-        float const z = z0 + s.z.dx * cx;
-        if (z > depth[x]) {
+        float const z = z0 + s.z.dx * (float(x) + 0.5f);
+        if (depth != nullptr && z > depth[x]) {
             if constexpr (textured) {
                 step.s += step.ds;
                 step.q += step.dq;
@@ -435,11 +491,11 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
             if (safe) {
-                c = sampleinside(*tex, texturestep::at(step.s), texturestep::at(step.q));
+                c = sampleinside(*tex, texelposition(step.s), texelposition(step.q));
                 step.s += step.ds;
                 step.q += step.dq;
             } else if (stepped) {
-                c = samplefixed(*tex, texturestep::at(step.s), texturestep::at(step.q), s.m.repeatu,
+                c = samplefixed(*tex, texelposition(step.s), texelposition(step.q), s.m.repeatu,
                                 s.m.repeatv);
                 step.s += step.ds;
                 step.q += step.dq;
@@ -472,12 +528,176 @@ void shadespan(S const& s, int y, int first, int last, std::uint32_t* row, float
             row[x] = lerp(row[x], c, std::uint32_t(alpha));
         } else {
             row[x] = c;
-            depth[x] = z;
+            if (depth != nullptr) {
+                depth[x] = z;
+            }
         }
     }
 }
 
-template <typename S> using spanfunc = void (*)(S const&, int, int, int, std::uint32_t*, float*);
+// A textured span whose colours are shared by blocks of n pixels: the blocks' colours are found
+// at their centres as a span of their own, one pixel a block, then laid over the span's pixels.
+// False, drawing nothing, when the positions are too large to step.
+template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
+    int const first = span.cover.first, last = span.cover.last;
+    int const b0 = first / n, blocks = last / n - b0 + 1;
+    int const piece = s.perspective ? perspectivechunk : blocks;
+    thread_local std::vector<texelsteps> pieces;
+    thread_local std::vector<std::uint32_t> colours, spread;
+    pieces.clear();
+    float const cy = shadedat(y, n);
+    auto const centre = [&](int k) { return double(shadedat((b0 + k) * n, n)); };
+    for (int k = 0; k < blocks; k += piece) {
+        int const end = std::min(blocks - 1, k + piece - 1);
+        texturestep step{};
+        if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
+            return false;
+        }
+        pieces.push_back({step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
+    }
+    colours.resize(std::size_t(blocks));
+    texturedspan shaded = span;
+    shaded.cover = spancover{};
+    shaded.cover.row = colours.data();
+    shaded.cover.last = blocks - 1;
+    shaded.cover.tinted = span.cover.tinted;
+    shaded.cover.tintr = span.cover.tintr;
+    shaded.cover.tintg = span.cover.tintg;
+    shaded.cover.tintb = span.cover.tintb;
+    shaded.pieces = pieces.data();
+    shaded.piecelength = piece;
+    chosenspans().textured(shaded);
+    spread.resize(std::size_t(last - first + 1));
+    for (int x = first; x <= last; ++x) {
+        spread[std::size_t(x - first)] = colours[std::size_t(x / n - b0)];
+    }
+    copiedspan c;
+    c.cover = span.cover;
+    c.cover.tinted = false;
+    c.source = spread.data();
+    chosenspans().copied(c);
+    return true;
+}
+
+// The span of a textured triangle of one colour and opacity, as the span kernels take it.
+template <bool modulated, bool blended, typename S>
+texturedspan texturedspanof(S const& s, int y, int first, int last, rowtarget const& t) {
+    texturedspan span;
+    spancover& cover = span.cover;
+    cover.row = t.row;
+    cover.depth = t.depth;
+    cover.first = first;
+    cover.last = last;
+    cover.z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
+    cover.dz = s.z.dx;
+    cover.blended = blended;
+    if constexpr (modulated) {
+        cover.alpha = s.flata;
+        cover.tinted = (s.flatr & s.flatg & s.flatb) != 256;
+        cover.tintr = s.flatr;
+        cover.tintg = s.flatg;
+        cover.tintb = s.flatb;
+    }
+    span.tex = s.m.tex;
+    span.repeatu = s.m.repeatu;
+    span.repeatv = s.m.repeatv;
+    return span;
+}
+
+// An affine span: copied when it shows picture pixels one for one, else stepped in one piece;
+// false, drawing nothing, when its positions are too large to step.
+template <typename S> bool shadeaffine(S const& s, int y, texturedspan span, rowtarget const& t) {
+    float const cy = float(y) + 0.5f;
+    int const first = span.cover.first, length = span.cover.last - first + 1;
+    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+    double const cx = double(first) + 0.5;
+    texturestep step{};
+    if (!step.set(*span.tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
+                  double(v0) + double(s.v.dx) * cx, s.v.dx, length)) {
+        return false;
+    }
+    copiedspan c;
+    if (copyable(step, *span.tex, length, c.source)) {
+        c.cover = span.cover;
+        copyspan(c, t);
+        return true;
+    }
+    t.prepare();
+    texelsteps const piece{step.s, step.q, step.ds, step.dq, step.inside(*span.tex, length)};
+    span.pieces = &piece;
+    span.piecelength = length;
+    chosenspans().textured(span);
+    return true;
+}
+
+// A perspective span in pieces exact at both ends, handed to the kernel in batches; a piece too
+// far out to step goes to pixels(first, last) between them.
+template <typename S, typename F>
+void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
+    int const first = span.cover.first, last = span.cover.last;
+    constexpr int batch = 64;
+    texelsteps pieces[batch];
+    span.pieces = pieces;
+    span.piecelength = perspectivechunk;
+    int held = 0;
+    auto flush = [&](int end) {
+        if (held > 0) {
+            span.cover.last = end;
+            chosenspans().textured(span);
+        }
+        held = 0;
+    };
+    for (int x = first; x <= last; x += perspectivechunk) {
+        int const end = std::min(last, x + perspectivechunk - 1);
+        texturestep step{};
+        if (!perspectivestep(s, y, x, end, step)) {
+            flush(x - 1);
+            pixels(x, end);
+            continue;
+        }
+        if (held == 0) {
+            span.cover.first = x;
+        }
+        pieces[held++] = {step.s, step.q, step.ds, step.dq, step.inside(*span.tex, end - x + 1)};
+        if (held == batch) {
+            flush(end);
+        }
+    }
+    flush(last);
+}
+
+// The span kernels take textured spans of one colour and opacity without highlights; the rest
+// is drawn pixel by pixel.
+template <bool textured, bool modulated, bool blended, bool specular, typename S>
+void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
+    auto const pixels = [&](int a, int b) {
+        shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
+    };
+    if constexpr (!textured || specular) {
+        pixels(first, last);
+    } else {
+        if (modulated && !s.flat) {
+            pixels(first, last);
+            return;
+        }
+        texturedspan const span = texturedspanof<modulated, blended>(s, y, first, last, t);
+        if (t.block > 1) {
+            t.prepare();
+            if (!shadeblocks(s, y, span, t.block)) {
+                pixels(first, last);
+            }
+        } else if (!s.perspective) {
+            if (!shadeaffine(s, y, span, t)) {
+                pixels(first, last);
+            }
+        } else {
+            t.prepare();
+            shadeperspective(s, y, span, pixels);
+        }
+    }
+}
+
+template <typename S> using spanfunc = void (*)(S const&, int, int, int, rowtarget const&);
 
 template <typename S, int k> constexpr spanfunc<S> kernelof() {
     return &shadespan<(k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0, S>;
@@ -489,15 +709,15 @@ template <typename S, int... k> constexpr auto kerneltable(std::integer_sequence
 
 } // namespace
 
-void rasteriser::drawband(target const& t, std::uint32_t background, int first, int end) const {
+void rasteriser::drawband(target const& t, std::uint32_t background, int first, int end,
+                          std::vector<std::uint32_t> const& bin) const {
     static constexpr auto kernels = kerneltable<setup>(std::make_integer_sequence<int, 16>{});
-    for (int y = first; y < end; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y) * t.stride);
-        std::fill_n(row, t.width, background);
-        std::fill_n(t.depth + std::ptrdiff_t(y) * t.width, t.width,
-                    std::numeric_limits<float>::infinity());
-    }
-    for (setup const& s : triangles) {
+    std::array<rowstate, largestband> rows{};
+    auto rowof = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y) * t.stride);
+    };
+    for (std::uint32_t index : bin) {
+        setup const& s = triangles[index];
         int const y0 = std::max(first, s.ymin);
         int const y1 = std::min(end - 1, s.ymax);
         auto const shade = kernels[std::size_t(s.kernel)];
@@ -520,9 +740,30 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
             if (lo > hi) {
                 continue;
             }
-            auto* row = reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y) * t.stride);
-            shade(s, y, int(lo), int(hi), row, t.depth + std::ptrdiff_t(y) * t.width);
+            rowstate& st = rows[std::size_t(y - first)];
+            float* const depthrow = t.depth + std::ptrdiff_t(y) * t.width;
+            // Depth is linear along the row and rounding keeps its order, so the ends bound it.
+            float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
+            float const zlo = z0 + s.z.dx * (float(lo) + 0.5f);
+            float const zhi = z0 + s.z.dx * (float(hi) + 0.5f);
+            bool const pass = st.passes(int(lo), int(hi), zlo, zhi);
+            float* depth = depthrow;
+            if (pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)))) {
+                depth = nullptr;
+            } else {
+                st.writedepth(depthrow, t.width);
+            }
+            bool const fullrow = lo == 0 && hi == t.width - 1;
+            rowtarget const target{rowof(y), depth,           &st,        background, t.width,
+                                   pass,     pass && fullrow, !s.m.blend, block};
+            shade(s, y, int(lo), int(hi), target);
         }
+    }
+    for (int y = first; y < end; ++y) {
+        rowtarget const target{rowof(y),   nullptr, &rows[std::size_t(y - first)],
+                               background, t.width, false,
+                               false,      true,    block};
+        target.settle();
     }
 }
 
@@ -531,17 +772,27 @@ void rasteriser::draw(threadpool& pool, target const& t, std::uint32_t backgroun
     if (t.height <= 0 || t.width <= 0) {
         return;
     }
-    int const unit = std::max(1, rowunit);
+    int const unit = std::clamp(rowunit, 1, largestband);
     int const units = (t.height + unit - 1) / unit;
     // Enough bands for the threads to share out evenly, and small enough that a band's colour
     // and depth rows stay in the processor's cache while its triangles are drawn.
     int const wanted = int(pool.size()) * 8;
-    int const perband = std::clamp(units / std::max(1, wanted), 1, std::max(1, 16 / unit));
+    int const perband = std::clamp(units / std::max(1, wanted), 1, std::max(1, largestband / unit));
+    int const rows = perband * unit;
     int const bands = (units + perband - 1) / perband;
+    // Each band walks only the triangles that reach it, in the order they were added.
+    std::vector<std::vector<std::uint32_t>> bins;
+    bins.resize(std::size_t(bands));
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        setup const& s = triangles[i];
+        for (int band = s.ymin / rows; band <= std::min(bands - 1, s.ymax / rows); ++band) {
+            bins[std::size_t(band)].push_back(std::uint32_t(i));
+        }
+    }
     pool.run(unsigned(bands), [&](unsigned band) {
-        int const first = int(band) * perband * unit;
-        int const end = std::min(t.height, first + perband * unit);
-        drawband(t, background, first, end);
+        int const first = int(band) * rows;
+        int const end = std::min(t.height, first + rows);
+        drawband(t, background, first, end, bins[band]);
         finish(first, end);
     });
 }

@@ -51,7 +51,10 @@ class rasteriser {
     rasteriser& operator=(rasteriser const&) = delete;
 
     // Forgets the triangles of the last frame; the next ones are clipped to width x height.
-    void begin(int width, int height);
+    // With a shading block of n, coverage and depth are decided for every target pixel but
+    // colours once for each n x n block of them, at the block's centre (n x n coverage samples
+    // for each pixel of a frame n times smaller).
+    void begin(int width, int height, int shadingblock = 1);
     // Adds a triangle, drawn after those added before it. Either winding is accepted; a
     // triangle without area or wholly outside the target is dropped.
     void add(screenvertex const (&corners)[3], material const& m);
@@ -68,8 +71,12 @@ class rasteriser {
     std::vector<setup> triangles;
     int width = 0;
     int height = 0;
+    int block = 1;
 
-    void drawband(target const& t, std::uint32_t background, int first, int end) const;
+    // Rows a band holds at most, so that its colour and depth stay in the processor's cache.
+    static constexpr int largestband = 16;
+    void drawband(target const& t, std::uint32_t background, int first, int end,
+                  std::vector<std::uint32_t> const& bin) const;
 };
 
 } // namespace softengine

@@ -102,10 +102,25 @@ float attenuationof(vek::light& l, float distance) {
     }
 }
 
-// A corner in clip coordinates with the values interpolated across the triangle.
+// The values interpolated across a triangle: texture coordinates, colour with opacity, and the
+// specular colour added on top.
+struct attributes {
+    float u = 0.0f, v = 0.0f;
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+    float sr = 0.0f, sg = 0.0f, sb = 0.0f;
+};
+
+attributes between(attributes const& from, attributes const& to, float t) {
+    auto const at = [t](float f0, float f1) { return f0 + t * (f1 - f0); };
+    return {at(from.u, to.u),   at(from.v, to.v),   at(from.r, to.r),
+            at(from.g, to.g),   at(from.b, to.b),   at(from.a, to.a),
+            at(from.sr, to.sr), at(from.sg, to.sg), at(from.sb, to.sb)};
+}
+
+// A corner in clip coordinates with its values.
 struct clipvertex {
     float p[4];
-    float at[9]; // u, v, r, g, b, a, sr, sg, sb
+    attributes at;
 };
 
 float distanceto(clipvertex const& v, int plane) {
@@ -142,9 +157,7 @@ clipvertex crossing(clipvertex const& a, clipvertex const& b, int plane) {
     for (int i = 0; i < 4; ++i) {
         out.p[i] = from.p[i] + t * (to.p[i] - from.p[i]);
     }
-    for (int i = 0; i < 9; ++i) {
-        out.at[i] = from.at[i] + t * (to.at[i] - from.at[i]);
-    }
+    out.at = between(from.at, to.at, t);
     return out;
 }
 
@@ -177,9 +190,8 @@ std::vector<clipvertex> clipped(std::vector<clipvertex> poly) {
     return poly;
 }
 
-} // namespace
-
-struct scenebuilder::light {
+// A light of the frame that shines on surfaces (ambient lights add to the ambient colour).
+struct lightsource {
     unsigned short type;
     vec3 position;
     vec3 direction; // the way the light travels, unit length
@@ -188,6 +200,209 @@ struct scenebuilder::light {
     float cutcos;
     float exponent;
     vek::light* source;
+};
+
+// What the lighting of every corner shares.
+struct shading {
+    bool lighting = false;
+    bool shine = false;
+    vec3 eye;
+    vek::color ambient;
+    std::vector<lightsource> lights;
+};
+
+// The camera's view and projection and its ambient colour; false when the camera shows nothing.
+bool setview(vek::effect& e, shading& sh, matrix& viewprojection) {
+    vek::camera standard;
+    vek::camera* cam = &standard;
+    if (e.getlistcount(cameratype) > 0) {
+        if (auto* first = dynamic_cast<vek::camera*>(e.getlistitem(cameratype, 0))) {
+            cam = first;
+        }
+    }
+    vek::keypos ck;
+    cam->getkeypos(ck);
+    matrix const camworld = matrix::translation(ck.position) * matrix::rotation(ck.rotation);
+    matrix const view = camworld.rigidinverse();
+    sh.eye = of(ck.position);
+    double const near = cam->getnear();
+    double const far = cam->getfar();
+    double left = cam->getleft(), right = cam->getright();
+    double top = cam->gettop(), bottom = cam->getbottom();
+    if (cam->gettype() == 0) {
+        // The 4:3 view exactly, from the field of view.
+        top = near * std::tan(double(cam->getfovy()) * 3.14159265358979323846 / 360.0);
+        bottom = -top;
+        right = top * 4.0 / 3.0;
+        left = -right;
+    }
+    if (!(near > 0.0) || !(far > near) || !(right != left) || !(top != bottom)) {
+        return false;
+    }
+    viewprojection = matrix::frustum(left, right, bottom, top, near, far) * view;
+    cam->getambient(sh.ambient);
+    return true;
+}
+
+void setlights(vek::effect& e, shading& sh) {
+    if (!sh.lighting) {
+        return;
+    }
+    for (unsigned long i = 0; i < e.getlistcount(lighttype); ++i) {
+        auto* l = dynamic_cast<vek::light*>(e.getlistitem(lighttype, i));
+        if (l == nullptr || !l->getrender()) {
+            continue;
+        }
+        vek::keypos lk;
+        l->getkeypos(lk);
+        lightsource s{l->getlighttype(),
+                      of(lk.position),
+                      unit(of(lk.rotation)),
+                      {},
+                      {},
+                      float(std::cos(double(l->getspotcut()) * 3.14159265358979323846 / 180.0)),
+                      l->getspotexp(),
+                      l};
+        l->getcolor(s.color);
+        l->getspecular(s.specular);
+        if (s.type > 2) {
+            sh.ambient.red += s.color.red;
+            sh.ambient.green += s.color.green;
+            sh.ambient.blue += s.color.blue;
+            continue;
+        }
+        sh.lights.push_back(s);
+    }
+}
+
+// Multiplies the corner's colour rgb by its light and adds the highlights to spec, for the unit
+// normal n of the side drawn.
+void lightcorner(shading const& sh, vek::surface& s, vec3 n, vec3 position, float (&rgb)[3],
+                 float (&spec)[3]) {
+    vek::color lum;
+    s.getluminosity(lum);
+    vek::color sspec;
+    s.getspecular(sspec);
+    float const shininess = s.getshine();
+    bool const withshine = sh.shine && shininess > 0.0f;
+    float acc[3] = {sh.ambient.red + lum.red, sh.ambient.green + lum.green,
+                    sh.ambient.blue + lum.blue};
+    vec3 const toeye = unit(sh.eye - position);
+    for (lightsource const& l : sh.lights) {
+        vec3 tolight = l.direction * -1.0f;
+        float strength = 1.0f;
+        if (l.type != 1) {
+            vec3 const offset = l.position - position;
+            float const d = length(offset);
+            tolight = unit(offset);
+            strength = attenuationof(*l.source, d);
+            if (l.type == 2) {
+                float const along = -dot(tolight, l.direction);
+                strength *= along >= l.cutcos && along > 0.0f ? std::pow(along, l.exponent) : 0.0f;
+            }
+        }
+        float const diffuse = dot(n, tolight);
+        if (diffuse <= 0.0f || strength <= 0.0f) {
+            continue;
+        }
+        acc[0] += l.color.red * diffuse * strength;
+        acc[1] += l.color.green * diffuse * strength;
+        acc[2] += l.color.blue * diffuse * strength;
+        if (withshine) {
+            float const h = std::max(0.0f, dot(n, unit(tolight + toeye)));
+            float const highlight = std::pow(h, shininess) * strength;
+            spec[0] += sspec.red * l.specular.red * highlight;
+            spec[1] += sspec.green * l.specular.green * highlight;
+            spec[2] += sspec.blue * l.specular.blue * highlight;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        rgb[k] *= std::min(1.0f, std::max(0.0f, acc[k]));
+    }
+}
+
+// The surface triangle t is drawn with from the side seen; null when that side is not drawn.
+vek::surface* surfaceseen(vek::object& o, unsigned long t, bool frontseen) {
+    unsigned short const* polysurfaces = o.getpolysurfaces();
+    vek::surface* front = o.getsurfaceptr(polysurfaces[2 * t]);
+    if (frontseen) {
+        return front;
+    }
+    vek::surface* back = o.getsurfaceptr(polysurfaces[2 * t + 1]);
+    bool const twosided = (back != nullptr && back->getdoublesided()) ||
+                          (front != nullptr && front->getdoublesided());
+    return twosided ? (back != nullptr ? back : front) : nullptr;
+}
+
+// The side of a triangle that is drawn: its surface, +1 for the front or -1 for the back, and
+// the face normal.
+struct drawnside {
+    vek::surface* s;
+    float sign;
+    vec3 face;
+};
+
+// The values of point i of object o at world position `position`, drawn on side d.
+attributes cornerof(vek::object& o, matrix const& normals, float keep, drawnside const& d,
+                    unsigned long i, vec3 position, shading const& sh) {
+    vek::color base;
+    d.s->getcolor(base);
+    if (d.s->getpointcolors()) {
+        float const* pc = o.getpointcolors() + 4 * i;
+        base = {pc[0], pc[1], pc[2], pc[3]};
+    }
+    float const opacity = std::clamp(base.alpha, 0.0f, 1.0f) * keep;
+    float rgb[3] = {base.red, base.green, base.blue};
+    float spec[3] = {0.0f, 0.0f, 0.0f};
+    if (sh.lighting) {
+        float const* pn = o.getpointnormals() + 3 * i;
+        vec3 n = unit(turned(normals, {pn[0], pn[1], pn[2]}));
+        if (length(n) == 0.0f) {
+            n = unit(d.face);
+        }
+        lightcorner(sh, *d.s, n * d.sign, position, rgb, spec);
+    }
+    float const* uv = o.getpointtextures() + 2 * i;
+    auto const unitrange = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    return {uv[0],
+            uv[1],
+            unitrange(rgb[0]),
+            unitrange(rgb[1]),
+            unitrange(rgb[2]),
+            unitrange(opacity),
+            unitrange(spec[0]),
+            unitrange(spec[1]),
+            unitrange(spec[2])};
+}
+
+// The triangle clipped and projected to target pixels, as a fan of corners.
+std::vector<screenvertex> projected(clipvertex const (&cv)[3], float halfw, float halfh) {
+    std::vector<clipvertex> const poly = clipped({cv[0], cv[1], cv[2]});
+    std::vector<screenvertex> corners;
+    for (clipvertex const& v : poly) {
+        float const iw = 1.0f / v.p[3];
+        attributes const& a = v.at;
+        corners.push_back({(v.p[0] * iw + 1.0f) * halfw, (1.0f - v.p[1] * iw) * halfh,
+                           (v.p[2] * iw + 1.0f) * 0.5f, iw, a.u, a.v, a.r, a.g, a.b, a.a, a.sr,
+                           a.sg, a.sb});
+    }
+    return corners;
+}
+
+} // namespace
+
+// What every triangle of the frame shares.
+struct scenebuilder::frame {
+    shading sh;
+    matrix viewprojection;
+    float halfw = 0.0f, halfh = 0.0f;
+};
+
+// One object as its triangles are drawn.
+struct scenebuilder::placed {
+    vek::object* source;
+    matrix world, normals, toclip;
+    float keep; // 1 - dissolve
 };
 
 void scenebuilder::forgettextures() {
@@ -211,229 +426,30 @@ texture const* scenebuilder::textureof(vek::surface* s) {
 void scenebuilder::build(vek::effect& e, rasteriser& out, int width, int height) {
     vek::options fallback;
     vek::options* opts = e.getoptions() != nullptr ? e.getoptions() : &fallback;
-    bool const lighting = opts->getlighting();
-    bool const shine = opts->getshine();
-
-    vek::camera standard;
-    vek::camera* cam = &standard;
-    if (e.getlistcount(cameratype) > 0) {
-        if (auto* first = dynamic_cast<vek::camera*>(e.getlistitem(cameratype, 0))) {
-            cam = first;
-        }
-    }
-    vek::keypos ck;
-    cam->getkeypos(ck);
-    matrix const camworld = matrix::translation(ck.position) * matrix::rotation(ck.rotation);
-    matrix const view = camworld.rigidinverse();
-    vec3 const eye = of(ck.position);
-    double const near = cam->getnear();
-    double const far = cam->getfar();
-    double left = cam->getleft(), right = cam->getright();
-    double top = cam->gettop(), bottom = cam->getbottom();
-    if (cam->gettype() == 0) {
-        // The 4:3 view exactly, from the field of view.
-        top = near * std::tan(double(cam->getfovy()) * 3.14159265358979323846 / 360.0);
-        bottom = -top;
-        right = top * 4.0 / 3.0;
-        left = -right;
-    }
-    if (!(near > 0.0) || !(far > near) || !(right != left) || !(top != bottom)) {
+    frame f;
+    f.sh.lighting = opts->getlighting();
+    f.sh.shine = opts->getshine();
+    if (!setview(e, f.sh, f.viewprojection)) {
         return;
     }
-    matrix const viewprojection = matrix::frustum(left, right, bottom, top, near, far) * view;
-
-    vek::color ambient;
-    cam->getambient(ambient);
-    std::vector<light> lights;
-    if (lighting) {
-        for (unsigned long i = 0; i < e.getlistcount(lighttype); ++i) {
-            auto* l = dynamic_cast<vek::light*>(e.getlistitem(lighttype, i));
-            if (l == nullptr || !l->getrender()) {
-                continue;
-            }
-            vek::keypos lk;
-            l->getkeypos(lk);
-            light s{l->getlighttype(),
-                    of(lk.position),
-                    unit(of(lk.rotation)),
-                    {},
-                    {},
-                    float(std::cos(double(l->getspotcut()) * 3.14159265358979323846 / 180.0)),
-                    l->getspotexp(),
-                    l};
-            l->getcolor(s.color);
-            l->getspecular(s.specular);
-            if (s.type > 2) {
-                ambient.red += s.color.red;
-                ambient.green += s.color.green;
-                ambient.blue += s.color.blue;
-                continue;
-            }
-            lights.push_back(s);
-        }
-    }
+    setlights(e, f.sh);
+    f.halfw = float(width) * 0.5f;
+    f.halfh = float(height) * 0.5f;
 
     later.clear();
-    float const halfw = float(width) * 0.5f;
-    float const halfh = float(height) * 0.5f;
-
     for (unsigned long oi = 0; oi < e.getlistcount(objecttype); ++oi) {
         auto* o = dynamic_cast<vek::object*>(e.getlistitem(objecttype, oi));
         if (o == nullptr || !o->getrender() || o->getpoints() == nullptr) {
             continue;
         }
-        matrix const world = worldof(*o);
-        matrix const normals = world.normalmatrix();
-        matrix const toclip = viewprojection * world;
         float const keep = 1.0f - std::clamp(o->getdissolve(), 0.0f, 1.0f);
         if (keep <= 0.0f) {
             continue;
         }
-        float const* points = o->getpoints();
-        float const* textures2 = o->getpointtextures();
-        float const* pointnormals = o->getpointnormals();
-        float const* pointcolors = o->getpointcolors();
-        unsigned short const* polysurfaces = o->getpolysurfaces();
-        unsigned long const polys = o->getpolycount();
-
-        for (unsigned long t = 0; t < polys; ++t) {
-            vec3 p[3];
-            for (int c = 0; c < 3; ++c) {
-                float const* q = points + 3 * (3 * t + c);
-                p[c] = transformed(world, {q[0], q[1], q[2]});
-            }
-            // The front is the side the face normal (P2 - P0) x (P1 - P0) points to.
-            vec3 const face = cross(p[2] - p[0], p[1] - p[0]);
-            float const facing = dot(face, p[0] - eye);
-            if (facing == 0.0f || !std::isfinite(facing)) {
-                continue;
-            }
-            bool const frontseen = facing < 0.0f;
-            vek::surface* front = o->getsurfaceptr(polysurfaces[2 * t]);
-            vek::surface* back = o->getsurfaceptr(polysurfaces[2 * t + 1]);
-            vek::surface* s = front;
-            if (!frontseen) {
-                bool const twosided = (back != nullptr && back->getdoublesided()) ||
-                                      (front != nullptr && front->getdoublesided());
-                s = twosided ? (back != nullptr ? back : front) : nullptr;
-            }
-            if (s == nullptr) {
-                continue;
-            }
-            vek::color sc;
-            s->getcolor(sc);
-            vek::color lum;
-            s->getluminosity(lum);
-            vek::color sspec;
-            s->getspecular(sspec);
-            float const shininess = s->getshine();
-            bool const withshine = lighting && shine && shininess > 0.0f;
-            texture const* tex = textureof(s);
-            float const side = frontseen ? 1.0f : -1.0f;
-
-            clipvertex cv[3];
-            float distance = 0.0f;
-            bool anyvisible = false;
-            bool allopaque = true;
-            bool white = true;
-            bool anyspecular = false;
-            for (int c = 0; c < 3; ++c) {
-                unsigned long const i = 3 * t + std::size_t(c);
-                vek::color base = sc;
-                if (s->getpointcolors()) {
-                    float const* pc = pointcolors + 4 * i;
-                    base = {pc[0], pc[1], pc[2], pc[3]};
-                }
-                float const opacity = std::clamp(base.alpha, 0.0f, 1.0f) * keep;
-                anyvisible = anyvisible || opacity > 0.0f;
-                allopaque = allopaque && opacity >= 1.0f;
-                float rgb[3] = {base.red, base.green, base.blue};
-                float spec[3] = {0.0f, 0.0f, 0.0f};
-                if (lighting) {
-                    float const* pn = pointnormals + 3 * i;
-                    vec3 n = unit(turned(normals, {pn[0], pn[1], pn[2]}));
-                    if (length(n) == 0.0f) {
-                        n = unit(face);
-                    }
-                    n = n * side;
-                    float acc[3] = {ambient.red + lum.red, ambient.green + lum.green,
-                                    ambient.blue + lum.blue};
-                    vec3 const toeye = unit(eye - p[c]);
-                    for (light const& l : lights) {
-                        vec3 tolight = l.direction * -1.0f;
-                        float strength = 1.0f;
-                        if (l.type != 1) {
-                            vec3 const offset = l.position - p[c];
-                            float const d = length(offset);
-                            tolight = unit(offset);
-                            strength = attenuationof(*l.source, d);
-                            if (l.type == 2) {
-                                float const along = -dot(tolight, l.direction);
-                                strength *= along >= l.cutcos && along > 0.0f
-                                                ? std::pow(along, l.exponent)
-                                                : 0.0f;
-                            }
-                        }
-                        float const diffuse = dot(n, tolight);
-                        if (diffuse <= 0.0f || strength <= 0.0f) {
-                            continue;
-                        }
-                        acc[0] += l.color.red * diffuse * strength;
-                        acc[1] += l.color.green * diffuse * strength;
-                        acc[2] += l.color.blue * diffuse * strength;
-                        if (withshine) {
-                            float const h = std::max(0.0f, dot(n, unit(tolight + toeye)));
-                            float const highlight = std::pow(h, shininess) * strength;
-                            spec[0] += sspec.red * l.specular.red * highlight;
-                            spec[1] += sspec.green * l.specular.green * highlight;
-                            spec[2] += sspec.blue * l.specular.blue * highlight;
-                        }
-                    }
-                    for (int k = 0; k < 3; ++k) {
-                        rgb[k] *= std::min(1.0f, std::max(0.0f, acc[k]));
-                    }
-                }
-                float const uv[2] = {textures2[2 * i], textures2[2 * i + 1]};
-                float const all[9] = {uv[0],   uv[1],   rgb[0],  rgb[1], rgb[2],
-                                      opacity, spec[0], spec[1], spec[2]};
-                for (int k = 0; k < 9; ++k) {
-                    cv[c].at[k] = k >= 2 ? std::clamp(all[k], 0.0f, 1.0f) : all[k];
-                }
-                white = white && cv[c].at[2] == 1.0f && cv[c].at[3] == 1.0f &&
-                        cv[c].at[4] == 1.0f && opacity >= 1.0f;
-                anyspecular =
-                    anyspecular || cv[c].at[6] > 0.0f || cv[c].at[7] > 0.0f || cv[c].at[8] > 0.0f;
-                toclip.transformpoint(
-                    vek::point3d{points[3 * i], points[3 * i + 1], points[3 * i + 2]}, cv[c].p);
-                distance += cv[c].p[3];
-            }
-            if (!anyvisible) {
-                continue;
-            }
-            material m;
-            m.tex = tex;
-            m.repeatu = s->getrepeatwidth();
-            m.repeatv = s->getrepeatheight();
-            m.blend = !allopaque;
-            m.specular = anyspecular;
-            m.modulate = !white;
-
-            std::vector<clipvertex> const poly = clipped({cv[0], cv[1], cv[2]});
-            std::vector<screenvertex> corners;
-            for (clipvertex const& v : poly) {
-                float const iw = 1.0f / v.p[3];
-                corners.push_back({(v.p[0] * iw + 1.0f) * halfw, (1.0f - v.p[1] * iw) * halfh,
-                                   (v.p[2] * iw + 1.0f) * 0.5f, iw, v.at[0], v.at[1], v.at[2],
-                                   v.at[3], v.at[4], v.at[5], v.at[6], v.at[7], v.at[8]});
-            }
-            for (std::size_t k = 2; k < corners.size(); ++k) {
-                screenvertex const tri[3] = {corners[0], corners[k - 1], corners[k]};
-                if (m.blend) {
-                    later.push_back({distance, {tri[0], tri[1], tri[2]}, m});
-                } else {
-                    out.add(tri, m);
-                }
-            }
+        matrix const world = worldof(*o);
+        placed const obj{o, world, world.normalmatrix(), f.viewprojection * world, keep};
+        for (unsigned long t = 0; t < o->getpolycount(); ++t) {
+            addtriangle(obj, t, f, out);
         }
     }
 
@@ -443,6 +459,63 @@ void scenebuilder::build(vek::effect& e, rasteriser& out, int width, int height)
     });
     for (transparent const& t : later) {
         out.add(t.corners, t.m);
+    }
+}
+
+void scenebuilder::addtriangle(placed const& obj, unsigned long t, frame const& f,
+                               rasteriser& out) {
+    vek::object& o = *obj.source;
+    float const* points = o.getpoints();
+    vec3 p[3];
+    for (int c = 0; c < 3; ++c) {
+        float const* q = points + 3 * (3 * t + c);
+        p[c] = transformed(obj.world, {q[0], q[1], q[2]});
+    }
+    // The front is the side the face normal (P2 - P0) x (P1 - P0) points to.
+    vec3 const face = cross(p[2] - p[0], p[1] - p[0]);
+    float const facing = dot(face, p[0] - f.sh.eye);
+    if (facing == 0.0f || !std::isfinite(facing)) {
+        return;
+    }
+    bool const frontseen = facing < 0.0f;
+    vek::surface* s = surfaceseen(o, t, frontseen);
+    if (s == nullptr) {
+        return;
+    }
+    texture const* tex = textureof(s);
+    drawnside const side{s, frontseen ? 1.0f : -1.0f, face};
+    clipvertex cv[3];
+    float distance = 0.0f;
+    bool anyvisible = false, allopaque = true, white = true, anyspecular = false;
+    for (int c = 0; c < 3; ++c) {
+        unsigned long const i = 3 * t + std::size_t(c);
+        attributes const& a = cv[c].at = cornerof(o, obj.normals, obj.keep, side, i, p[c], f.sh);
+        anyvisible = anyvisible || a.a > 0.0f;
+        allopaque = allopaque && a.a >= 1.0f;
+        white = white && a.r == 1.0f && a.g == 1.0f && a.b == 1.0f && a.a >= 1.0f;
+        anyspecular = anyspecular || a.sr > 0.0f || a.sg > 0.0f || a.sb > 0.0f;
+        obj.toclip.transformpoint(vek::point3d{points[3 * i], points[3 * i + 1], points[3 * i + 2]},
+                                  cv[c].p);
+        distance += cv[c].p[3];
+    }
+    if (!anyvisible) {
+        return;
+    }
+    material m;
+    m.tex = tex;
+    m.repeatu = s->getrepeatwidth();
+    m.repeatv = s->getrepeatheight();
+    m.blend = !allopaque;
+    m.specular = anyspecular;
+    m.modulate = !white;
+    std::vector<screenvertex> const corners = projected(cv, f.halfw, f.halfh);
+    for (std::size_t k = 2; k < corners.size(); ++k) {
+        screenvertex const tri[3] = {corners[0], corners[k - 1], corners[k]};
+        if (m.blend) {
+            later.push_back({distance, {tri[0], tri[1], tri[2]}, m});
+        } else {
+            out.add(tri, m);
+        }
     }
 }
 

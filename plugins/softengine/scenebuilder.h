@@ -28,7 +28,8 @@ class scenebuilder {
     void forgettextures();
 
   private:
-    struct light;
+    struct frame;
+    struct placed;
     // A triangle drawn after the opaque ones, far to near.
     struct transparent {
         float distance;
@@ -40,6 +41,8 @@ class scenebuilder {
     std::vector<transparent> later;
 
     texture const* textureof(vek::surface* s);
+    // Adds triangle t of the object: the side seen, its surface, its corners' values, clipped.
+    void addtriangle(placed const& obj, unsigned long t, frame const& f, rasteriser& out);
 };
 
 } // namespace softengine

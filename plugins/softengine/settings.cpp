@@ -63,6 +63,10 @@ int samplesperside(settings const& s, unsigned short effectantialias) {
     return std::clamp(chosen, least, int(largestantialias));
 }
 
+bool coverageonly(settings const& s) {
+    return s.quality < 2;
+}
+
 unsigned threadcount(settings const& s) {
     return s.threads > 0 ? unsigned(s.threads) : threadpool::configuredcount();
 }

@@ -11,8 +11,9 @@ namespace softengine {
 // under the names below; a missing or unreadable value keeps its default, so an engine with
 // no host or no open key draws as it always did.
 struct settings {
-    // 0 draft: one sample per pixel whatever else is set; 1 normal: the antialias choice;
-    // 2 best: the antialias choice, but never fewer than 2 x 2 samples.
+    // 0 draft: one sample per pixel whatever else is set; 1 normal: the antialias choice, the
+    // samples deciding coverage only; 2 best: the antialias choice, but never fewer than 2 x 2
+    // samples, each coloured on its own.
     long quality = 1;
     // 0: the effect's own antialias option; 1 to 4: that many samples per side (1 = none).
     long antialias = 0;
@@ -46,6 +47,9 @@ settings clamped(settings s);
 // Samples per side of a pixel, 1 to largestantialias, for an effect whose own antialias
 // option is `effectantialias`.
 int samplesperside(settings const& s, unsigned short effectantialias);
+// Whether the samples of a pixel decide only its coverage, its colour being found once at its
+// centre (normal quality), rather than each sample being coloured on its own (best quality).
+bool coverageonly(settings const& s);
 // The thread count for the engine's pool.
 unsigned threadcount(settings const& s);
 

@@ -61,39 +61,55 @@ layout layoutof(vekutil::image const& im) {
 }
 
 // Writes internal rows [first, end) into the destination's rows, averaging factor x factor
-// blocks of samples into one pixel.
-void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest, layout const& l,
-             int factor, int first, int end) {
-    int const n = factor * factor;
+// blocks of samples into one pixel. Blue with red and alpha with green are summed two at a time
+// in the halves of a word (at most 16 x 255 each).
+template <int factor>
+void resolveblocks(std::uint32_t const* samples, int samplewidth, vekutil::image& dest,
+                   layout const& l, int first, int end) {
+    constexpr std::uint32_t n = factor * factor;
+    auto const mean = [](std::uint32_t sum) {
+        return static_cast<unsigned char>((sum + n / 2) / n);
+    };
     for (int y = first / factor; y < end / factor; ++y) {
         unsigned char* d = dest.rowaddress(std::uint32_t(y));
+        std::uint32_t const* top = samples + std::size_t(y * factor) * std::size_t(samplewidth);
         for (std::uint32_t x = 0; x < dest.width; ++x, d += dest.pixelbytes) {
-            std::uint32_t sum[4] = {0, 0, 0, 0};
+            std::uint32_t br = 0, ga = 0;
             for (int j = 0; j < factor; ++j) {
-                std::uint32_t const* s = samples + std::size_t(y * factor + j) * samplewidth +
-                                         std::size_t(x) * std::size_t(factor);
+                std::uint32_t const* s =
+                    top + std::size_t(j) * std::size_t(samplewidth) + std::size_t(x) * factor;
                 for (int i = 0; i < factor; ++i) {
-                    for (int c = 0; c < 4; ++c) {
-                        sum[c] += (s[i] >> (8 * c)) & 0xFFu;
-                    }
+                    br += s[i] & 0x00FF00FFu;
+                    ga += (s[i] >> 8) & 0x00FF00FFu;
                 }
             }
-            unsigned char px[4];
-            for (int c = 0; c < 4; ++c) {
-                px[c] =
-                    static_cast<unsigned char>((sum[c] + std::uint32_t(n / 2)) / std::uint32_t(n));
-            }
+            unsigned char const blue = mean(br & 0xFFFFu), red = mean(br >> 16);
+            unsigned char const green = mean(ga & 0xFFFFu), alpha = mean(ga >> 16);
             if (l.grey) {
-                d[l.alpha] = static_cast<unsigned char>((px[0] + px[1] + px[2]) / 3);
+                d[l.alpha] = static_cast<unsigned char>((blue + green + red) / 3);
                 continue;
             }
-            d[l.blue] = px[0];
-            d[l.green] = px[1];
-            d[l.red] = px[2];
+            d[l.blue] = blue;
+            d[l.green] = green;
+            d[l.red] = red;
             if (l.alpha >= 0) {
-                d[l.alpha] = px[3];
+                d[l.alpha] = alpha;
             }
         }
+    }
+}
+
+void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest, layout const& l,
+             int factor, int first, int end) {
+    switch (factor) {
+    case 1:
+        return resolveblocks<1>(samples, samplewidth, dest, l, first, end);
+    case 2:
+        return resolveblocks<2>(samples, samplewidth, dest, l, first, end);
+    case 3:
+        return resolveblocks<3>(samples, samplewidth, dest, l, first, end);
+    default:
+        return resolveblocks<4>(samples, samplewidth, dest, l, first, end);
     }
 }
 
@@ -221,7 +237,7 @@ bool engine::render(vek::render* r) {
         t.stride = std::ptrdiff_t(width) * 4;
     }
 
-    p->raster.begin(width, height);
+    p->raster.begin(width, height, coverageonly(s) ? factor : 1);
     p->scene.build(e, p->raster, width, height);
     std::uint32_t const* samples = p->samples.data();
     p->raster.draw(*p->pool, t, packed(s.ownback ? colorof(s.back) : r->getback()), factor,

@@ -259,6 +259,23 @@ TEST_P(fullframe, dissolvestartsonclipaandendsonclipb) {
     s.r.endsequence();
 }
 
+// Antialiasing decides coverage with several samples a pixel but colours each pixel once, at its
+// centre: the inside of a full-frame picture is the picture itself.
+TEST_P(fullframe, antialiasedendsarestilltheclips) {
+    for (unsigned short antialias : {1, 2, 3}) {
+        session s(GetParam().width, GetParam().height);
+        vek::effect& e = *s.r.geteffect();
+        dissolve(e);
+        e.getoptions()->setantialias(antialias);
+        s.r.beginsequence();
+        s.frame(0);
+        EXPECT_EQ(largestdifference(s.dest, s.host.tracks[0]), 0) << "antialias " << antialias;
+        s.frame(100);
+        EXPECT_EQ(largestdifference(s.dest, s.host.tracks[1]), 0) << "antialias " << antialias;
+        s.r.endsequence();
+    }
+}
+
 TEST_P(fullframe, sharededgesleavenocracksandnooverlaps) {
     // A grid over the whole frame, its inner corners moved about so the edges run every way,
     // drawn white at half opacity over black: a crack shows black, an overlap too bright.

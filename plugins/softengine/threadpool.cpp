@@ -2,11 +2,15 @@
 #include "plugins/softengine/threadpool.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 namespace softengine {
 
+// A run ends when its last job is done, not when every worker has come by: a worker the system
+// has not woken yet cannot hold up the frame. The ticket holds the run's number beside the next
+// job's index, so that a worker arriving late takes nothing from a later run.
 struct threadpool::record {
     std::vector<std::thread> workers;
     std::mutex lock;
@@ -14,9 +18,9 @@ struct threadpool::record {
     std::condition_variable finished;
     std::function<void(unsigned)> const* job = nullptr;
     unsigned jobs = 0;
-    std::atomic<unsigned> next{0};
-    unsigned busy = 0;       // workers inside the current run
-    unsigned long round = 0; // counts runs, so that a worker joins each run once
+    std::uint32_t round = 0;
+    std::atomic<std::uint64_t> ticket{0}; // round << 32 | next job
+    std::atomic<unsigned> done{0};
     bool stopping = false;
 };
 
@@ -49,24 +53,27 @@ void threadpool::run(unsigned jobs, std::function<void(unsigned)> const& job) {
         }
         return;
     }
+    std::uint32_t round = 0;
     {
         std::lock_guard<std::mutex> hold(p->lock);
         p->job = &job;
         p->jobs = jobs;
-        p->next.store(0);
-        p->busy = unsigned(p->workers.size());
-        ++p->round;
+        p->done.store(0);
+        round = ++p->round;
+        p->ticket.store(std::uint64_t(round) << 32);
     }
     p->wake.notify_all();
-    takejobs();
+    takejobs(round, job, jobs);
     std::unique_lock<std::mutex> hold(p->lock);
-    p->finished.wait(hold, [this] { return p->busy == 0; });
+    p->finished.wait(hold, [&] { return p->done.load() == jobs; });
     p->job = nullptr;
 }
 
 void threadpool::work() {
-    unsigned long seen = 0;
+    std::uint32_t seen = 0;
     for (;;) {
+        std::function<void(unsigned)> const* job = nullptr;
+        unsigned jobs = 0;
         {
             std::unique_lock<std::mutex> hold(p->lock);
             p->wake.wait(hold, [&] { return p->stopping || p->round != seen; });
@@ -74,22 +81,32 @@ void threadpool::work() {
                 return;
             }
             seen = p->round;
+            job = p->job;
+            jobs = p->jobs;
         }
-        takejobs();
-        std::lock_guard<std::mutex> hold(p->lock);
-        if (--p->busy == 0) {
-            p->finished.notify_one();
+        if (job != nullptr) {
+            takejobs(seen, *job, jobs);
         }
     }
 }
 
-void threadpool::takejobs() {
+void threadpool::takejobs(std::uint32_t round, std::function<void(unsigned)> const& job,
+                          unsigned jobs) {
     for (;;) {
-        unsigned const i = p->next.fetch_add(1);
-        if (i >= p->jobs) {
-            return;
+        std::uint64_t t = p->ticket.load();
+        unsigned i = 0;
+        do {
+            i = unsigned(t & 0xFFFFFFFFu);
+            if (std::uint32_t(t >> 32) != round || i >= jobs) {
+                return;
+            }
+        } while (!p->ticket.compare_exchange_weak(t, t + 1));
+        job(i);
+        if (p->done.fetch_add(1) + 1 == jobs) {
+            // Taking the lock orders the count before the wait's check of it.
+            { std::lock_guard<std::mutex> hold(p->lock); }
+            p->finished.notify_all();
         }
-        (*p->job)(i);
     }
 }
 

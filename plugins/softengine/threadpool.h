@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,7 @@ class threadpool {
     std::unique_ptr<record> p;
 
     void work();
-    void takejobs();
+    void takejobs(std::uint32_t round, std::function<void(unsigned)> const& job, unsigned jobs);
 };
 
 } // namespace softengine

@@ -9,6 +9,7 @@
 #include "tools/vek/democommand.h"
 #include "tools/vek/infocommand.h"
 #include "tools/vek/joincommand.h"
+#include "tools/vek/listcommand.h"
 #include "tools/vek/panelcommand.h"
 #include "tools/vek/rendercommand.h"
 
@@ -30,6 +31,7 @@ command const commands[] = {
      "render a transition between two clips into a video or PNG frames"},
     {"join", vektool::joincommand,
      "join two video clips with a transition over their overlap, sound crossfaded"},
+    {"list", vektool::listcommand, "list the installed effects by group, with their descriptions"},
     {"check", vektool::checkcommand,
      "list what would make an effect render wrongly: errors and warnings by element"},
     {"info", [](std::vector<std::string> const& args) { return vektool::infocommand(args); },

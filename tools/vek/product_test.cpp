@@ -1,6 +1,9 @@
 // Tests of the built product folder through the library: effects, meshes, catalogue, pictures.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
 
 #include "tests/testsupport/tempfolder.h"
 #include "vek/render/effectorg.h"
@@ -57,13 +60,29 @@ TEST_F(producttest, shippedeffectsreadwiththeirmeshesandbothclips) {
     }
 }
 
-TEST_F(producttest, thecatalogueliststhegroups) {
+// Every folder of effect sources is a group, every source an item of it.
+TEST_F(producttest, thecatalogueliststhegroupsandeffectsofthesources) {
+    std::map<std::string, std::set<std::string>> sources;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(VEK_CONTENT_DIR) / "effects")) {
+        if (entry.path().extension() == ".json") {
+            sources[entry.path().parent_path().filename().string()].insert(
+                entry.path().stem().string());
+        }
+    }
     vek::effectorg org;
-    ASSERT_EQ(org.getgroupcount(), 2u);
-    EXPECT_EQ(org.getgroupname(0), "3D");
-    EXPECT_EQ(org.getgroupname(1), "Basic");
-    EXPECT_EQ(org.getitemcount("Basic"), 2u);
+    ASSERT_EQ(org.getgroupcount(), sources.size());
+    for (unsigned long g = 0; g < org.getgroupcount(); ++g) {
+        std::string const group = org.getgroupname(g).cstring();
+        ASSERT_EQ(sources.count(group), 1u) << group;
+        std::set<std::string> items;
+        for (unsigned long i = 0; i < org.getitemcount(group.c_str()); ++i) {
+            items.insert(org.getitemname(group.c_str(), i).cstring());
+        }
+        EXPECT_EQ(items, sources[group]) << group;
+    }
     EXPECT_EQ(org.getfilename("Cube"), "{prodpath}:effects:3D:Cube.vek");
+    EXPECT_EQ(org.getfilename("Dissolve"), "{prodpath}:effects:Basic:Dissolve.vek");
 }
 
 TEST_F(producttest, picturesareofthesizesandtypestheirusersexpect) {

@@ -1,0 +1,80 @@
+// The portable span kernels: one pixel at a time, the definition the others follow.
+#include "plugins/softengine/cpu/spankernels.h"
+
+#include <algorithm>
+
+#include "plugins/softengine/cpu/texelmath.h"
+
+namespace softengine {
+
+namespace {
+
+// Lays colour c (alpha byte 0) over pixel x, or does nothing where the depth test fails.
+[[gnu::always_inline]] inline void cover(spancover const& s, int x, float z, std::uint32_t c) {
+    if (s.tinted) {
+        c = modulate(c, s.tintr, s.tintg, s.tintb);
+    }
+    c |= 0xFF000000u;
+    if (s.blended) {
+        s.row[x] = lerp(s.row[x], c, std::uint32_t(s.alpha));
+    } else {
+        s.row[x] = c;
+        if (s.depth != nullptr) {
+            s.depth[x] = z;
+        }
+    }
+}
+
+[[gnu::always_inline]] inline bool passes(spancover const& s, int x, float& z) {
+    if (s.depth == nullptr) {
+        return true;
+    }
+    z = s.z0 + s.dz * (float(x) + 0.5f);
+    return !(z > s.depth[x]);
+}
+
+void texturedportable(texturedspan const& t) {
+    spancover const& s = t.cover;
+    texelsteps const* piece = t.pieces;
+    for (int start = s.first; start <= s.last; start += t.piecelength, ++piece) {
+        int const end = std::min(s.last, start + t.piecelength - 1);
+        std::int64_t si = piece->s, qi = piece->q;
+        for (int x = start; x <= end; ++x, si += piece->ds, qi += piece->dq) {
+            float z = 0.0f;
+            if (!passes(s, x, z)) {
+                continue;
+            }
+            int const sp = texelposition(si), qp = texelposition(qi);
+            cover(s, x, z,
+                  piece->inside ? sampleinside(*t.tex, sp, qp)
+                                : samplefixed(*t.tex, sp, qp, t.repeatu, t.repeatv));
+        }
+    }
+}
+
+void copiedportable(copiedspan const& c) {
+    spancover const& s = c.cover;
+    for (int x = s.first; x <= s.last; ++x) {
+        std::size_t const i = std::size_t(x - s.first);
+        if (c.under != nullptr) {
+            s.row[x] = c.under[i] | 0xFF000000u;
+        }
+        float z = 0.0f;
+        if (passes(s, x, z)) {
+            cover(s, x, z, c.source[i] & 0x00FFFFFFu);
+        }
+    }
+}
+
+} // namespace
+
+spankernels portablespans() {
+    return {"portable", texturedportable, copiedportable};
+}
+
+spankernels const& chosenspans() {
+    static spankernels const best = spanvariants().back();
+    return best;
+}
+
+} // namespace softengine

@@ -1,0 +1,70 @@
+// The rasteriser's inner loops over the pixels of one span, in the processor's best form. Every
+// implementation gives exactly the pixels of the portable one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plugins/softengine/texture.h"
+
+namespace softengine {
+
+// How a span's pixels are laid over the row. A pixel with depth z is drawn where z is not
+// greater than the depth row holds (or everywhere when depth is null); an opaque pixel then
+// takes the new colour and, with a depth row, its depth; a blended one moves the old colour
+// toward the new by alpha/256 and keeps the depth.
+struct spancover {
+    std::uint32_t* row = nullptr; // the row's first pixel; pixels first to last are drawn
+    float* depth = nullptr;       // the row's depths; null: every pixel passes, none written
+    int first = 0;
+    int last = -1;
+    float z0 = 0.0f; // depth at x: z0 + dz * (float(x) + 0.5f)
+    float dz = 0.0f;
+    bool blended = false;
+    int alpha = 256;     // 0..256, for blended spans
+    bool tinted = false; // blue, green, red times tintb/256, tintg/256, tintr/256
+    int tintr = 256, tintg = 256, tintb = 256;
+};
+
+// Texture positions along a piece of a span: s, q of its first pixel in 32.32 fixed point of
+// picture pixels, 0 at the centre of the top-left pixel, stepped by ds, dq from pixel to pixel.
+struct texelsteps {
+    std::int64_t s = 0, q = 0, ds = 0, dq = 0;
+    bool inside = false; // every position lies at least one pixel inside the far edges
+};
+
+// A span sampled bilinearly from a texture, in pieces of `piecelength` pixels (the last may be
+// shorter), each stepped evenly from its own first position.
+struct texturedspan {
+    spancover cover;
+    texture const* tex = nullptr;
+    bool repeatu = false, repeatv = false;
+    texelsteps const* pieces = nullptr;
+    int piecelength = 1;
+};
+
+// A span copied from picture pixels: source[i] for pixel first + i. With `under`, the span is
+// first laid opaquely from under[i] (untinted) and then from source in the same pass.
+struct copiedspan {
+    spancover cover;
+    std::uint32_t const* source = nullptr;
+    std::uint32_t const* under = nullptr;
+};
+
+struct spankernels {
+    char const* name;
+    void (*textured)(texturedspan const&);
+    void (*copied)(copiedspan const&);
+};
+
+// The portable implementation, which every processor runs.
+spankernels portablespans();
+
+// Every implementation this processor can run, the portable one first and the chosen one last.
+std::vector<spankernels> spanvariants();
+
+// The implementation the rasteriser uses.
+spankernels const& chosenspans();
+
+} // namespace softengine

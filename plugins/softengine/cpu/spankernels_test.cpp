@@ -1,0 +1,198 @@
+// Every span kernel this processor runs against the portable one, pixel for pixel and depth for
+// depth, over spans of many lengths, starting columns and row alignments, with textures sampled
+// inside, across and beyond their edges.
+#include "plugins/softengine/cpu/spankernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace softengine {
+
+void PrintTo(spankernels const& kernels, std::ostream* out) {
+    *out << kernels.name;
+}
+
+} // namespace softengine
+
+namespace {
+
+using softengine::copiedspan;
+using softengine::spancover;
+using softengine::spankernels;
+using softengine::texturedspan;
+
+// A small generator, so that every run sees the same cases.
+struct numbers {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    std::uint32_t next() {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return std::uint32_t(state >> 33);
+    }
+    int below(int n) { return int(next() % std::uint32_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+};
+
+// A picture of odd size whose pixels all differ, alpha bytes included.
+struct picture {
+    std::vector<std::uint32_t> pixels;
+    softengine::texture tex;
+    picture(int w, int h, softengine::swizzle order, numbers& n) : pixels(std::size_t(w * h)) {
+        for (std::uint32_t& p : pixels) {
+            p = n.next();
+        }
+        tex.top = reinterpret_cast<unsigned char const*>(pixels.data());
+        tex.stride = std::ptrdiff_t(w) * 4;
+        tex.width = w;
+        tex.height = h;
+        tex.order = order;
+    }
+};
+
+// The row and depth buffers one kernel draws into, with room on both sides that must stay as
+// it was.
+struct canvas {
+    static constexpr int margin = 9;
+    std::vector<std::uint32_t> row;
+    std::vector<float> depth;
+    canvas(int width, numbers& n)
+        : row(std::size_t(width + 2 * margin)), depth(std::size_t(width + 2 * margin)) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = n.next();
+            int const kind = n.below(10);
+            depth[i] = kind == 0   ? std::numeric_limits<float>::quiet_NaN()
+                       : kind == 1 ? std::numeric_limits<float>::infinity()
+                                   : float(n.below(1000)) / 1000.0f;
+        }
+    }
+    bool operator==(canvas const& o) const {
+        return row == o.row && std::memcmp(depth.data(), o.depth.data(), depth.size() * 4) == 0;
+    }
+};
+
+spancover randomcover(numbers& n, int width, int longest = 50) {
+    spancover c;
+    c.first = n.below(10);
+    c.last = std::min(width - 1, c.first + n.below(longest));
+    c.z0 = float(n.below(1200)) / 1000.0f - 0.1f;
+    c.dz = (float(n.below(200)) - 100.0f) / 40000.0f;
+    c.blended = n.chance(40);
+    c.alpha = c.blended ? n.below(257) : 256;
+    c.tinted = n.chance(40);
+    c.tintr = c.tinted ? n.below(257) : 256;
+    c.tintg = c.tinted ? n.below(257) : 256;
+    c.tintb = c.tinted ? n.below(257) : 256;
+    return c;
+}
+
+void place(spancover& c, canvas& k, int alignment, bool withdepth) {
+    c.row = k.row.data() + canvas::margin + alignment - 8;
+    c.depth = withdepth ? k.depth.data() + canvas::margin + alignment - 8 : nullptr;
+}
+
+// Positions in 32.32 picture pixels for a piece of `length` pixels: inside the picture, or
+// anywhere around it; a few steps are exactly one pixel or none.
+softengine::texelsteps randomsteps(numbers& n, softengine::texture const& tex, int length) {
+    std::int64_t const one = std::int64_t(1) << 32;
+    softengine::texelsteps p;
+    p.ds = n.chance(10) ? one : std::int64_t(n.below(1 << 20) - (1 << 19)) << 13;
+    p.dq = n.chance(10) ? 0 : std::int64_t(n.below(1 << 20) - (1 << 19)) << 12;
+    if (n.chance(50)) {
+        p.ds /= 64;
+        p.dq /= 64;
+        std::int64_t const reachs = std::abs(p.ds) * length, reachq = std::abs(p.dq) * length;
+        std::int64_t const spans = std::int64_t(tex.width - 2) * one - 2 * reachs;
+        std::int64_t const spanq = std::int64_t(tex.height - 2) * one - 2 * reachq;
+        if (spans > 0 && spanq > 0) {
+            p.inside = true;
+            p.s = reachs + std::int64_t(n.next()) % spans;
+            p.q = reachq + std::int64_t(n.next()) % spanq;
+            return p;
+        }
+    }
+    p.s = (std::int64_t(n.below(80)) - 30) * one + std::int64_t(n.next());
+    p.q = (std::int64_t(n.below(60)) - 25) * one + std::int64_t(n.next());
+    return p;
+}
+
+class spankernel : public ::testing::TestWithParam<spankernels> {};
+
+TEST_P(spankernel, texturedspansmatchtheportablekernel) {
+    spankernels const portable = softengine::portablespans();
+    numbers n;
+    std::vector<picture> pictures;
+    pictures.emplace_back(37, 23, softengine::swizzle::bgra, n);
+    pictures.emplace_back(5, 3, softengine::swizzle::bgra, n);
+    pictures.emplace_back(11, 7, softengine::swizzle::argb, n);
+    for (int trial = 0; trial < 6000; ++trial) {
+        picture const& pic = pictures[std::size_t(n.below(3))];
+        int const alignment = n.below(8);
+        int const width = 64;
+        texturedspan t;
+        t.cover = randomcover(n, width);
+        t.tex = &pic.tex;
+        bool const withdepth = n.chance(70);
+        int const length = t.cover.last - t.cover.first + 1;
+        t.piecelength = n.chance(50) ? length : 1 + n.below(20);
+        std::vector<softengine::texelsteps> pieces;
+        for (int start = 0; start < length; start += t.piecelength) {
+            pieces.push_back(randomsteps(n, pic.tex, std::min(t.piecelength, length - start)));
+        }
+        t.pieces = pieces.data();
+        t.repeatu = n.chance(30);
+        t.repeatv = n.chance(30);
+        canvas const fresh(width, n);
+        canvas expected = fresh, actual = fresh;
+        texturedspan a = t, b = t;
+        place(a.cover, expected, alignment, withdepth);
+        place(b.cover, actual, alignment, withdepth);
+        portable.textured(a);
+        GetParam().textured(b);
+        ASSERT_TRUE(expected == actual)
+            << "trial " << trial << ", first " << t.cover.first << ", length " << length
+            << ", piece " << t.piecelength << ", alignment " << alignment;
+    }
+}
+
+TEST_P(spankernel, copiedspansmatchtheportablekernel) {
+    spankernels const portable = softengine::portablespans();
+    numbers n;
+    std::vector<std::uint32_t> source(800), under(800);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = n.next();
+        under[i] = n.next();
+    }
+    for (int trial = 0; trial < 4000; ++trial) {
+        int const alignment = n.below(8);
+        // Some layers long enough to be written past the caches.
+        bool const wide = n.chance(20);
+        int const width = wide ? 700 : 64;
+        copiedspan c;
+        c.cover = randomcover(n, width, wide ? 690 : 50);
+        c.source = source.data() + n.below(100);
+        c.under = wide || n.chance(30) ? under.data() + n.below(100) : nullptr;
+        bool const withdepth = !wide && n.chance(60);
+        canvas const fresh(width, n);
+        canvas expected = fresh, actual = fresh;
+        copiedspan a = c, b = c;
+        place(a.cover, expected, alignment, withdepth);
+        place(b.cover, actual, alignment, withdepth);
+        portable.copied(a);
+        GetParam().copied(b);
+        ASSERT_TRUE(expected == actual) << "trial " << trial;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(variants, spankernel, ::testing::ValuesIn(softengine::spanvariants()),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST(spankernels, thechosenkernelsarethelastvariant) {
+    EXPECT_STREQ(softengine::chosenspans().name, softengine::spanvariants().back().name);
+}
+
+} // namespace
