@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/vek/clipfeed.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
 #include "vek/render/render.h"
@@ -66,7 +67,14 @@ void playeffect(benchmark::State& state, std::string const& file, int threads) {
     vekutil::image b;
     vektool::drawtestpicture(1, width, height, a);
     vektool::drawtestpicture(2, width, height, b);
-    host.setclips(a, b, width, height);
+    vektool::clipfeed feeds[2];
+    std::string problem;
+    if (!feeds[0].showpicture(a, width, height, vektool::fitmode::fit, problem) ||
+        !feeds[1].showpicture(b, width, height, vektool::fitmode::fit, problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    host.setclips(&feeds[0], &feeds[1]);
     vekutil::image dest;
     dest.type = 18;
     dest.roworder = 2;

@@ -15,6 +15,7 @@
 
 #include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
+#include "tools/vek/clipfeed.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
 #include "vek/render/render.h"
@@ -168,7 +169,14 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
         vekutil::image clips[2];
         vektool::drawtestpicture(how.first, framewidth, frameheight, clips[0]);
         vektool::drawtestpicture(how.second, framewidth, frameheight, clips[1]);
-        host.setclips(clips[0], clips[1], framewidth, frameheight);
+        vektool::clipfeed feeds[2];
+        std::string problem;
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_TRUE(feeds[c].showpicture(clips[c], framewidth, frameheight,
+                                             vektool::fitmode::fit, problem))
+                << problem;
+        }
+        host.setclips(&feeds[0], &feeds[1]);
         vekutil::image dest;
         dest.type = 18;
         dest.roworder = 2;
