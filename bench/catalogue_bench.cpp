@@ -56,6 +56,7 @@ setting& thesetting() {
 void playeffect(benchmark::State& state, std::string const& file, int threads) {
     thesetting();
     ::setenv("VEK_SOFTENGINE_THREADS", std::to_string(threads).c_str(), 1);
+    vektool::clipfeed feeds[2]; // outlive the host, which refers to them
     vektool::renderhost host;
     host.openconfiguration();
     vek::render& r = *host.getrender();
@@ -67,7 +68,6 @@ void playeffect(benchmark::State& state, std::string const& file, int threads) {
     vekutil::image b;
     vektool::drawtestpicture(1, width, height, a);
     vektool::drawtestpicture(2, width, height, b);
-    vektool::clipfeed feeds[2];
     std::string problem;
     if (!feeds[0].showpicture(a, width, height, vektool::fitmode::fit, problem) ||
         !feeds[1].showpicture(b, width, height, vektool::fitmode::fit, problem)) {

@@ -153,6 +153,7 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
     // The frames of the effect played through the software engine.
     static std::vector<picture> play(std::string const& file, playing const& how) {
         std::vector<picture> frames;
+        vektool::clipfeed feeds[2]; // outlive the host, which refers to them
         vektool::renderhost host;
         EXPECT_TRUE(host.openconfiguration());
         vek::render& r = *host.getrender();
@@ -169,7 +170,6 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
         vekutil::image clips[2];
         vektool::drawtestpicture(how.first, framewidth, frameheight, clips[0]);
         vektool::drawtestpicture(how.second, framewidth, frameheight, clips[1]);
-        vektool::clipfeed feeds[2];
         std::string problem;
         for (int c = 0; c < 2; ++c) {
             EXPECT_TRUE(feeds[c].showpicture(clips[c], framewidth, frameheight,
