@@ -81,7 +81,7 @@ bool bgraconverter::prepare(AVFrame const& picture) {
     AVPixFmtDescriptor const* format = av_pix_fmt_desc_get(AVPixelFormat(picture.format));
     bool const unscaled = picture.width == codedwidth && picture.height == codedheight;
     int const bands = unscaled && isplanaryuv(format)
-                          ? std::clamp(codedheight / (4 * bandrows), 1, std::min(threads, 16))
+                          ? std::clamp(codedheight / (4 * bandrows), 1, std::min(threads, 4))
                           : 1;
     chromashift = format != nullptr ? format->log2_chroma_h : 0;
     bandstarts.clear();

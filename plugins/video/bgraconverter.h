@@ -15,7 +15,8 @@ namespace vekvideo {
 // size, then turns them by the stream's rotation. YUV pictures are read with the given matrix
 // and range into full-range RGB; a picture of another size than the coded one is scaled to it.
 // Planar YUV pictures of the coded size are converted in bands of rows on up to threads threads
-// (0: one per core), one converter each.
+// (0: one per core), at most four, one converter each: the decoder's own threads are at work
+// beside them.
 class bgraconverter {
   public:
     bgraconverter(int codedwidth, int codedheight, int rotation, colormatrix matrix,

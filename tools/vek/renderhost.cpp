@@ -9,6 +9,19 @@ namespace vektool {
 
 namespace {
 
+void scaled(vekutil::image const& source, std::uint32_t width, std::uint32_t height,
+            vekutil::image& target) {
+    target.cleanup();
+    target.type = 18;
+    target.roworder = 2;
+    target.rowalign = 4;
+    target.width = target.bufwidth = width;
+    target.height = target.bufheight = height;
+    if (target.createbuffer()) {
+        source.copyconvert(target);
+    }
+}
+
 void filldefault(vekutil::registry& key, char const* name) {
     vekutil::text value;
     if (!key.getstring(name, value)) {
@@ -27,6 +40,7 @@ struct renderhost::record {
     }
 
     clipfeed* feeds[2] = {nullptr, nullptr};
+    vekutil::image stills[2]; // shown when there are no feeds
     unsigned long first[2] = {0, 0};
     unsigned long next[2] = {0, 0}; // the first frame of each feed not yet released
     std::string failure;
@@ -64,6 +78,13 @@ void renderhost::setclips(clipfeed* a, clipfeed* b, unsigned long firsta, unsign
     m->first[1] = m->next[1] = firstb;
 }
 
+void renderhost::setclips(vekutil::image const& a, vekutil::image const& b, std::uint32_t width,
+                          std::uint32_t height) {
+    setclips(nullptr, nullptr);
+    scaled(a, width, height, m->stills[0]);
+    scaled(b, width, height, m->stills[1]);
+}
+
 void renderhost::releaseclips() {
     vek::time const& clock = getrender()->gettime();
     unsigned long const frames =
@@ -85,7 +106,11 @@ bool renderhost::getframe(unsigned long track, vekutil::image* image) {
     clipfeed* feed = track == 1 || track == 2 ? m->feeds[track - 1] : nullptr;
     if (feed == nullptr) {
         image->cleanup();
-        return false;
+        if ((track != 1 && track != 2) || m->stills[track - 1].buffer == nullptr) {
+            return false;
+        }
+        image->copyref(m->stills[track - 1]);
+        return true;
     }
     vek::time const& clock = getrender()->gettime();
     long const step = clock.scale > 0 ? clock.position / clock.scale : clock.position;

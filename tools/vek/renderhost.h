@@ -1,6 +1,7 @@
 // The vek command's host: its configuration key and the two clips of a transition.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/vek/clipfeed.h"
@@ -35,6 +36,10 @@ class renderhost : public vek::host {
     // Takes the feeds of clips A and B, which stay the caller's. The render's clock position
     // p shows frame firsta + p / scale of feed A and firstb + p / scale of feed B.
     void setclips(clipfeed* a, clipfeed* b, unsigned long firsta = 0, unsigned long firstb = 0);
+    // Takes copies of two still pictures as clips A and B, scaled to width x height (stretched
+    // when the aspect differs), for hosts that have no feeds.
+    void setclips(vekutil::image const& a, vekutil::image const& b, std::uint32_t width,
+                  std::uint32_t height);
     // Lets the feeds reuse every picture handed out.
     void releaseclips();
     // Why a clip's picture could not be had, naming the clip; empty while all went well.
