@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "tools/vek/clipfeed.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
 #include "vek/render/render.h"
@@ -56,7 +55,6 @@ setting& thesetting() {
 void playeffect(benchmark::State& state, std::string const& file, int threads) {
     thesetting();
     ::setenv("VEK_SOFTENGINE_THREADS", std::to_string(threads).c_str(), 1);
-    vektool::clipfeed feeds[2]; // outlive the host, which refers to them
     vektool::renderhost host;
     host.openconfiguration();
     vek::render& r = *host.getrender();
@@ -68,13 +66,7 @@ void playeffect(benchmark::State& state, std::string const& file, int threads) {
     vekutil::image b;
     vektool::drawtestpicture(1, width, height, a);
     vektool::drawtestpicture(2, width, height, b);
-    std::string problem;
-    if (!feeds[0].showpicture(a, width, height, vektool::fitmode::fit, problem) ||
-        !feeds[1].showpicture(b, width, height, vektool::fitmode::fit, problem)) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
-    host.setclips(&feeds[0], &feeds[1]);
+    host.setclips(a, b, width, height);
     vekutil::image dest;
     dest.type = 18;
     dest.roworder = 2;

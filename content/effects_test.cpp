@@ -15,7 +15,6 @@
 
 #include "tests/testsupport/commandrun.h"
 #include "tests/testsupport/tempfolder.h"
-#include "tools/vek/clipfeed.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/testpictures.h"
 #include "vek/render/render.h"
@@ -153,7 +152,6 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
     // The frames of the effect played through the software engine.
     static std::vector<picture> play(std::string const& file, playing const& how) {
         std::vector<picture> frames;
-        vektool::clipfeed feeds[2]; // outlive the host, which refers to them
         vektool::renderhost host;
         EXPECT_TRUE(host.openconfiguration());
         vek::render& r = *host.getrender();
@@ -170,13 +168,7 @@ class catalogueeffect : public ::testing::TestWithParam<shipped> {
         vekutil::image clips[2];
         vektool::drawtestpicture(how.first, framewidth, frameheight, clips[0]);
         vektool::drawtestpicture(how.second, framewidth, frameheight, clips[1]);
-        std::string problem;
-        for (int c = 0; c < 2; ++c) {
-            EXPECT_TRUE(feeds[c].showpicture(clips[c], framewidth, frameheight,
-                                             vektool::fitmode::fit, problem))
-                << problem;
-        }
-        host.setclips(&feeds[0], &feeds[1]);
+        host.setclips(clips[0], clips[1], framewidth, frameheight);
         vekutil::image dest;
         dest.type = 18;
         dest.roworder = 2;
