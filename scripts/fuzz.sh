@@ -50,7 +50,7 @@ if [[ "$mode" == --coverage ]]; then
     coverage=ON
 fi
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DVEK_FUZZ_COVERAGE=$coverage >/dev/null
+    -DVEK_FUZZ_COVERAGE=$coverage -DVEK_WERROR=ON >/dev/null
 cmake --build "$build"
 
 rm -rf "$build/seeds"
