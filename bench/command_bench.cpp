@@ -2,14 +2,17 @@
 // timed by the wall clock: 50 frames of a 1080p dissolve between two pictures written as PNG
 // frames (zlib level 2) and as H.264 (libx264, CRF 18, preset medium), and a join of two 10-second
 // 1080p25 H.264 clips with sound by a 1-second dissolve (and by the Cube), each at one thread
-// and at all (threads:0). "One thread" holds every part to one thread: vek's engine, decoders
-// and encoders, FFmpeg's decoders, filter graph and encoder.
+// and at all (threads:0); and joins of two 10-second and two 60-second clips by vek copying the
+// pictures outside the transition, by vek encoding all, and by FFmpeg's fade. "One thread" holds
+// every part to one thread: vek's engine, decoders and encoders, FFmpeg's decoders, filter graph
+// and encoder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -144,6 +147,49 @@ void BM_ffmpeg_join(benchmark::State& state) {
              "rm -f join.mp4");
 }
 
+// Clips of `seconds` for the joins that copy: 1080p25 H.264 with sound and a keyframe every
+// 2 seconds, as cameras and streaming services write them; made once a length, named
+// gopA<seconds>.mp4 and gopB<seconds>.mp4.
+std::string gopclip(char clip, long seconds) {
+    static std::set<long> made;
+    std::string const name = std::string("gop") + clip + std::to_string(seconds) + ".mp4";
+    if (made.insert(seconds * 2 + (clip == 'A' ? 0 : 1)).second) {
+        bool const a = clip == 'A';
+        theworkspace().run(ffmpeg + "-f lavfi -i " + (a ? "testsrc2" : "smptehdbars") +
+                           "=size=1920x1080:rate=25:duration=" + std::to_string(seconds) +
+                           " -f lavfi -i sine=frequency=" + (a ? "440" : "660") +
+                           ":sample_rate=48000:duration=" + std::to_string(seconds) +
+                           " -c:v libx264 -crf 18 -preset veryfast -g 50 -pix_fmt yuv420p "
+                           "-c:a aac -shortest " +
+                           name);
+    }
+    return name;
+}
+
+// The joins of two clips of argument 0 seconds by a 1-second dissolve, all threads: vek by
+// copying (argument 1 = 0) and encoding all (1), and FFmpeg's fade.
+void BM_vek_smartjoin(benchmark::State& state) {
+    long const seconds = long(state.range(0));
+    std::string const a = gopclip('A', seconds);
+    std::string const b = gopclip('B', seconds);
+    timeeach(state,
+             theworkspace().vek(0) + "join " + a + " " + b + " --effect Dissolve --duration 1 " +
+                 (state.range(1) == 0 ? "--smart" : "--whole") + " --out join.mp4 >/dev/null",
+             "rm -f join.mp4");
+}
+
+void BM_ffmpeg_xfadejoin(benchmark::State& state) {
+    long const seconds = long(state.range(0));
+    std::string const a = gopclip('A', seconds);
+    std::string const b = gopclip('B', seconds);
+    timeeach(state,
+             ffmpeg + "-i " + a + " -i " + b +
+                 " -filter_complex \"[0][1]xfade=transition=fade:duration=1:offset=" +
+                 std::to_string(seconds - 1) + ";[0:a][1:a]acrossfade=d=1\" " +
+                 "-c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p join.mp4",
+             "rm -f join.mp4");
+}
+
 void outputsandthreads(benchmark::internal::Benchmark* b) {
     b->ArgNames({"out", "threads"});
     for (int threads : {1, 0}) {
@@ -176,6 +222,22 @@ BENCHMARK(BM_vek_join)
     ->Apply(effectsandthreads)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_vek_smartjoin)
+    ->ArgNames({"seconds", "whole"})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ffmpeg_xfadejoin)
+    ->ArgNames({"seconds"})
+    ->Arg(10)
+    ->Arg(60)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ffmpeg_join)
     ->ArgNames({"effect", "threads"})

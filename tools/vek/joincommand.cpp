@@ -14,6 +14,7 @@
 #include "tools/vek/rendercommand.h"
 #include "tools/vek/renderhost.h"
 #include "tools/vek/renderjob.h"
+#include "tools/vek/smartjoin.h"
 #include "tools/vek/soundcrossfade.h"
 #include "tools/vek/soundreader.h"
 #include "tools/vek/videowriter.h"
@@ -26,6 +27,11 @@ namespace {
 int fail(std::string const& message) {
     std::fprintf(stderr, "vek: %s\n", message.c_str());
     return 1;
+}
+
+int interrupted() {
+    std::fputs("vek: interrupted; nothing unfinished is left behind\n", stderr);
+    return interruptedstatus;
 }
 
 // The frames of the join: all of A's, the overlap shared, then the rest of B's.
@@ -86,6 +92,8 @@ struct joinrun {
     clipfeed* feeds; // A and B
     videowriter& writer;
     soundcrossfade* sound; // null without sound
+    unsigned long first;   // the frames [first, end) are written; the sound is all written
+    unsigned long end;
 };
 
 // Queues frame k: a frame of A or B as it is, or a rendered frame of the overlap. False when a
@@ -101,7 +109,7 @@ bool queueframe(joinrun const& run, framepipeline& pipeline, unsigned long k,
         vek::render& r = *run.host.getrender();
         if (k == t.overlapstart()) {
             // Begun only now: the sequence asks for the overlap's first pictures at once.
-            run.host.setclips(&run.feeds[0], &run.feeds[1], t.overlapstart(), 0);
+            run.host.setclips(&run.feeds[0], &run.feeds[1], t.overlapstart() - run.first, 0);
             r.beginsequence();
         }
         r.setdest(frame);
@@ -121,7 +129,7 @@ bool queueframe(joinrun const& run, framepipeline& pipeline, unsigned long k,
         return true;
     }
     int const c = k < t.aframes ? 0 : 1;
-    unsigned long const i = c == 0 ? k : k - t.overlapstart();
+    unsigned long const i = c == 0 ? k - run.first : k - t.overlapstart();
     clipfeed& feed = run.feeds[c];
     vekutil::image const* picture = feed.frame(i);
     if (picture == nullptr) {
@@ -132,38 +140,42 @@ bool queueframe(joinrun const& run, framepipeline& pipeline, unsigned long k,
     return !pipeline.failed();
 }
 
-int joinframes(joinrun const& run) {
-    timeline const& t = run.t;
+// Writes the sound of frames [first, end).
+bool writesound(joinrun const& run, unsigned long first, unsigned long end, std::string& problem) {
     int const rate = run.writer.soundrate();
     std::vector<float> samples;
+    for (unsigned long k = first; k < end && run.sound != nullptr; ++k) {
+        std::size_t const count = std::size_t(run.t.sample(k + 1, rate) - run.t.sample(k, rate));
+        samples.resize(2 * count);
+        run.sound->mix(samples.data(), count);
+        if (!run.writer.writesound(samples.data(), count, problem)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int joinframes(joinrun const& run) {
+    timeline const& t = run.t;
     framepipeline pipeline(run.job.width, run.job.height, 1,
                            [&](unsigned long k, vekutil::image const& frame, std::string& problem) {
-                               if (!run.writer.writeframe(frame, problem)) {
-                                   return false;
-                               }
-                               if (run.sound == nullptr) {
-                                   return true;
-                               }
-                               std::size_t const count =
-                                   std::size_t(t.sample(k + 1, rate) - t.sample(k, rate));
-                               samples.resize(2 * count);
-                               run.sound->mix(samples.data(), count);
-                               return run.writer.writesound(samples.data(), count, problem);
+                               return run.writer.writeframe(frame, problem) &&
+                                      writesound(run, k, k + 1, problem);
                            });
-    progressline progress(t.total());
+    progressline progress(run.end - run.first);
     std::string problem;
-    for (unsigned long k = 0; k < t.total() && !interruption::happened(); ++k) {
+    std::string failure;
+    bool written = writesound(run, 0, run.first, failure);
+    for (unsigned long k = run.first; written && k < run.end && !interruption::happened(); ++k) {
         if (!queueframe(run, pipeline, k, problem)) {
             break;
         }
-        progress.done(k + 1);
+        progress.done(k + 1 - run.first);
     }
-    std::string failure;
-    bool const written = pipeline.finish(failure);
+    written = pipeline.finish(failure) && written && writesound(run, run.end, t.total(), failure);
     progress.finish();
     if (interruption::happened()) {
-        std::fputs("vek: interrupted; nothing unfinished is left behind\n", stderr);
-        return interruptedstatus;
+        return interrupted();
     }
     if (!problem.empty()) {
         return fail(problem);
@@ -200,6 +212,11 @@ int run(renderjob job) {
         job.height = std::uint32_t(clips[0].height());
     }
 
+    smartjoin smart;
+    bool const copying = smart.plan(job, t.fps, std::int64_t(t.aframes), std::int64_t(t.overlap));
+    unsigned long const first = copying ? (unsigned long)smart.firstframe() : 0;
+    unsigned long const end = copying ? (unsigned long)smart.endframe() : t.total();
+
     std::string product;
     if (!openproductfolder(product)) {
         return 1;
@@ -211,7 +228,7 @@ int run(renderjob job) {
     }
 
     videosettings settings;
-    settings.path = job.out;
+    settings.path = copying ? smart.spanpath() : job.out;
     settings.width = job.width;
     settings.height = job.height;
     settings.fps = t.fps;
@@ -221,14 +238,19 @@ int run(renderjob job) {
     settings.soundrate = sounds[0].hassound()   ? sounds[0].nativerate()
                          : sounds[1].hassound() ? sounds[1].nativerate()
                                                 : 0;
+    if (copying) {
+        settings.codec = "h264";
+        settings.match = smart.match();
+    }
     videowriter writer;
     if (!writer.open(settings, problem)) {
         return fail("cannot write the video '" + job.out + "': " + problem);
     }
     for (int c = 0; c < 2; ++c) {
         noteaspect(clips[c], c == 0 ? "A" : "B", job);
-        feeds[c].showvideo(std::move(clips[c].video), 0, t.fps, c == 0 ? t.aframes : t.bframes,
-                           job.width, job.height, job.fit);
+        // A's feed begins with the first frame written
+        feeds[c].showvideo(std::move(clips[c].video), c == 0 ? first : 0, t.fps,
+                           c == 0 ? t.aframes - first : t.bframes, job.width, job.height, job.fit);
     }
     int const rate = writer.soundrate();
     soundcrossfade sound(sounds[0], sounds[1], rate, t.sample(t.overlapstart(), rate),
@@ -242,10 +264,15 @@ int run(renderjob job) {
         return 1;
     }
     r.endsequence(); // the engine is there; the sequence begins with the overlap
-    int const result =
-        joinframes(joinrun{job, t, host, feeds, writer, rate > 0 ? &sound : nullptr});
+    int result =
+        joinframes(joinrun{job, t, host, feeds, writer, rate > 0 ? &sound : nullptr, first, end});
     r.endsequence();
     host.releaseclips();
+    if (result == 0 && copying && !smart.splice(problem)) {
+        result = interruption::happened()
+                     ? interrupted()
+                     : fail("cannot write the video '" + job.out + "': " + problem);
+    }
     if (result == 0) {
         noteconcealed(feeds[0], job.from);
         noteconcealed(feeds[1], job.to);
@@ -254,6 +281,10 @@ int run(renderjob job) {
                     job.from.c_str(), job.to.c_str(), effectname.c_str(), t.overlap,
                     job.out.c_str(), t.total(), unsigned(job.width), unsigned(job.height),
                     rate > 0 ? ", with sound" : "");
+        if (copying) {
+            std::printf("vek: copied all but frames %lu to %lu, which were encoded again\n", first,
+                        end - 1);
+        }
     }
     return result;
 }
@@ -264,6 +295,7 @@ std::string joinusage() {
     return std::string(
                "usage: vek join A B [--effect EFFECT] [--duration S] --out FILE\n"
                "                [--size WxH] [--fit MODE] [--codec C] [--crf Q] [--threads N]\n"
+               "                [--smart | --whole]\n"
                "\n"
                "Joins video clip A to video clip B: the whole of A, the transition EFFECT\n"
                "over the overlap (A's last S seconds under B's first S seconds), then the\n"
@@ -282,6 +314,13 @@ std::string joinusage() {
            "  --fit MODE         fit (default), fill or stretch, for a clip of another shape\n"
            "  --codec C, --crf Q, --threads N\n"
            "                     as for vek render\n"
+           "  --smart            copy the clips' pictures outside the transition as they\n"
+           "                     are (the default when both clips are H.264 of the same\n"
+           "                     size, format and tags, in .mp4 .mkv or .mov): only the\n"
+           "                     pictures from A's last keyframe before the overlap to\n"
+           "                     B's first after it are encoded again; otherwise a note\n"
+           "                     says why and the whole join is encoded\n"
+           "  --whole            encode the whole join\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
            "130 interrupted.\n";

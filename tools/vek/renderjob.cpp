@@ -220,6 +220,15 @@ bool parsewords(std::vector<std::string> const& args, bool join, renderjob& job,
             job.help = true;
             continue;
         }
+        if (join && (arg == "--smart" || arg == "--whole")) {
+            joinmethod const method = arg == "--smart" ? joinmethod::smart : joinmethod::whole;
+            if (job.method != joinmethod::automatic && job.method != method) {
+                problem = "give --smart or --whole, not both";
+                return false;
+            }
+            job.method = method;
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-') {
             std::size_t const equals = arg.find('=');
             std::string const name = arg.substr(0, equals);

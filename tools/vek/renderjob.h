@@ -10,6 +10,10 @@
 
 namespace vektool {
 
+// How vek join makes its video: copying what it can of the clips' compressed pictures when it
+// can (automatic), insisting on that (smart, still falling back with a note) or encoding all.
+enum class joinmethod { automatic, smart, whole };
+
 struct renderjob {
     std::string effect;           // an effect file or an installed effect's name; empty: default
     std::string from;             // clip A, a picture or video file; empty: built-in picture A
@@ -28,6 +32,7 @@ struct renderjob {
     std::string out = "out";      // a video file, or the folder of the frames and contact sheet
     unsigned long antialias = 0;  // samples per pixel side, 1 to maxantialias; 0: the effect's
     bool help = false;            // --help or -h was given
+    joinmethod method = joinmethod::automatic; // --smart or --whole for vek join
 };
 
 inline constexpr int maxcrf = 63;

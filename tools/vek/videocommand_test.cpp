@@ -372,6 +372,154 @@ TEST_F(videotool, ajoinofclipsatdifferentratestakesasrateandpicksbsframesbytime)
     EXPECT_GT(level(sound, 1.8, 0.3), 0.05);
 }
 
+// The MD5 of each decoded picture of a video's first video stream, in order.
+std::vector<std::string> framehashes(fs::path const& folder, std::string const& name) {
+    outcome const run = shell(folder, "ffmpeg -v error -i " + name + " -map 0:v:0 -f framemd5 -");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> hashes;
+    std::size_t at = 0;
+    while (at < run.out.size()) {
+        std::size_t const end = std::min(run.out.find('\n', at), run.out.size());
+        std::string const line = run.out.substr(at, end - at);
+        if (!line.empty() && line[0] != '#') {
+            hashes.push_back(line.substr(line.find_last_of(' ') + 1));
+        }
+        at = end + 1;
+    }
+    return hashes;
+}
+
+// The numbers shown by a join of 60 frames of A and 50 of B over 10 frames, with ShowB.
+std::vector<int> joinofsixtyandfifty() {
+    std::vector<int> want = counting(0, 50);
+    std::vector<int> const b = counting(0, 50);
+    want.insert(want.end(), b.begin(), b.end());
+    return want;
+}
+
+struct smartcase {
+    char const* out;
+    char const* aextra; // for makeclip, beside a keyframe every 12 frames
+    char const* bextra;
+    int tone; // Hz of both clips' sound, 0 none
+};
+
+TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseoftheclips) {
+    smartcase const cases[] = {
+        {"j.mp4", "-bf 0", "-bf 0", 0},
+        {"j.mp4", "", "", 0}, // B-frames
+        {"j.mkv", "", "", 440},
+        {"j.mov", "-x264-params open-gop=1", "", 0}, // A's keyframes lead pictures of before
+    };
+    std::vector<int> const want = joinofsixtyandfifty();
+    for (smartcase const& c : cases) {
+        SCOPED_TRACE(std::string(c.out) + " " + c.aextra);
+        makeclip("a.mp4", 60, 25, c.tone, std::string("-sc_threshold 0 ") + c.aextra);
+        makeclip("b.mp4", 50, 25, c.tone, std::string("-sc_threshold 0 ") + c.bextra);
+        outcome const run = vek(std::string("join a.mp4 b.mp4 --effect ShowB --duration 0.4 "
+                                            "--smart --out ") +
+                                c.out);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        int first = -1;
+        int last = -1;
+        std::size_t const copied = run.out.find("copied all but frames ");
+        ASSERT_NE(copied, std::string::npos) << run.out;
+        ASSERT_EQ(
+            std::sscanf(run.out.c_str() + copied, "copied all but frames %d to %d", &first, &last),
+            2);
+        // A's last keyframe at or before the overlap's start (frame 50) is frame 48, less any
+        // pictures that lead it in presentation but come after it in decoding; B's first after
+        // the overlap is its frame 12, the join's 62.
+        EXPECT_LE(first, 48);
+        EXPECT_GT(first, 44);
+        EXPECT_EQ(last, 61);
+
+        outcome const check =
+            shell(work, std::string("ffmpeg -v error -i ") + c.out + " -f null -");
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.out + check.err, "");
+        std::vector<std::string> const joined = framehashes(work, c.out);
+        std::vector<std::string> const a = framehashes(work, "a.mp4");
+        std::vector<std::string> const b = framehashes(work, "b.mp4");
+        ASSERT_EQ(joined.size(), 100u);
+        for (int k = 0; k < first; ++k) {
+            EXPECT_EQ(joined[std::size_t(k)], a[std::size_t(k)]) << "frame " << k;
+        }
+        for (int k = last + 1; k < 100; ++k) {
+            EXPECT_EQ(joined[std::size_t(k)], b[std::size_t(k - 50)]) << "frame " << k;
+        }
+        EXPECT_NE(joined[std::size_t(first)], a[std::size_t(first)]);
+        EXPECT_EQ(readvideo(c.out).numbers(), want);
+
+        for (int k : {7, first - 1, first, 55, last, last + 1, 90}) {
+            char seconds[16];
+            std::snprintf(seconds, sizeof seconds, "%.2f", k / 25.0);
+            outcome const seek =
+                shell(work, std::string("ffmpeg -v error -y -ss ") + seconds + " -i " + c.out +
+                                " -frames:v 1 -f rawvideo -pix_fmt rgb24 seek.rgb");
+            ASSERT_EQ(seek.status, 0) << seek.err;
+            std::string const picture = slurp(work / "seek.rgb");
+            ASSERT_EQ(picture.size(), std::size_t(clipwidth * clipheight * 3));
+            EXPECT_EQ(numberof(reinterpret_cast<unsigned char const*>(picture.data()), clipwidth),
+                      want[std::size_t(k)])
+                << "seeking to " << seconds << " s";
+        }
+        if (c.tone > 0) {
+            EXPECT_NEAR(double(readsound(c.out).size()) / 48000.0, 4.0, 0.05);
+        }
+        for (fs::directory_entry const& entry : fs::directory_iterator(work)) {
+            EXPECT_EQ(entry.path().filename().string().find("span"), std::string::npos)
+                << entry.path();
+        }
+        EXPECT_TRUE(nopartial(work));
+    }
+}
+
+struct wholecase {
+    char const* bextra;
+    char const* options;
+    char const* note; // the reason given, or empty for none
+};
+
+TEST_F(videotool, clipsthatcannotbecopiedarejoinedwholewiththereasongiven) {
+    makeclip("a.mp4", 60, 25, 0, "-sc_threshold 0");
+    wholecase const cases[] = {
+        {"-profile:v main", "--out j.mp4", "their H.264 profiles or levels differ"},
+        {"-colorspace bt709 -color_primaries bt709 -color_trc bt709", "--smart --out j.mkv",
+         "their colour tags differ"},
+        {"-x264-params open-gop=1", "--out j.mp4", "clip B has no IDR picture after the overlap"},
+        {"", "--out j.avi", "it copies H.264 into .mp4, .mkv and .mov files only"},
+        {"", "--size 32x24 --out j.mp4", "--size asks for another frame size"},
+        {"", "--whole --out j.mp4", ""},
+    };
+    for (wholecase const& c : cases) {
+        SCOPED_TRACE(c.options);
+        makeclip("b.mp4", 50, 25, 0, std::string("-sc_threshold 0 ") + c.bextra);
+        outcome const run =
+            vek(std::string("join a.mp4 b.mp4 --effect ShowB --duration 0.4 ") + c.options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.find("copied"), std::string::npos) << run.out;
+        if (*c.note == '\0') {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(std::string("vek: encoding the whole join, as its clips "
+                                               "cannot be copied: ") +
+                                   c.note),
+                      std::string::npos)
+                << run.err;
+        }
+        std::string const out =
+            std::string(c.options).substr(std::string(c.options).rfind(' ') + 1);
+        if (std::string(c.options).find("--size") == std::string::npos) {
+            EXPECT_EQ(readvideo(out).numbers(), joinofsixtyandfifty());
+        }
+        outcome const check = shell(work, "ffmpeg -v error -i " + out + " -f null -");
+        EXPECT_EQ(check.out + check.err, "");
+    }
+    EXPECT_EQ(vek("join a.mp4 b.mp4 --smart --whole --out j.mp4").status, 2);
+}
+
 struct badcase {
     char const* arguments;
     int status;

@@ -223,6 +223,15 @@ struct videowriter::record {
         return true;
     }
 
+    // Takes the tags of the stream to match; untagged colour is converted as BT.601.
+    void matchstream(streammatch const& match) {
+        video->color_primaries = AVColorPrimaries(match.primaries);
+        video->color_trc = AVColorTransferCharacteristic(match.transfer);
+        video->colorspace = AVColorSpace(match.matrix);
+        video->sample_aspect_ratio =
+            AVRational{int(match.sampleaspect.num), int(match.sampleaspect.den)};
+    }
+
     bool openvideo(videosettings const& s, codecchoice const& choice, std::string& problem) {
         AVCodec const* encoder = avcodec_find_encoder_by_name(choice.encoder);
         if (encoder == nullptr) {
@@ -257,6 +266,9 @@ struct videowriter::record {
             video->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
             video->color_range = AVCOL_RANGE_MPEG;
         }
+        if (!s.match.profile.empty()) {
+            matchstream(s.match);
+        }
         if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
@@ -267,6 +279,13 @@ struct videowriter::record {
         }
         if (std::string(choice.name) == "h264" || std::string(choice.name) == "hevc") {
             av_dict_set(&options, "preset", "medium", 0);
+        }
+        if (!s.match.profile.empty()) {
+            av_dict_set(&options, "profile", s.match.profile.c_str(), 0);
+            if (s.match.level > 0) {
+                av_dict_set_int(&options, "level", s.match.level, 0);
+            }
+            av_dict_set_int(&options, "bf", 0, 0);
         }
         if (std::string(choice.name) == "vp9") {
             video->bit_rate = 0;

@@ -11,6 +11,17 @@
 
 namespace vektool {
 
+// An H.264 stream that the encoded video must be able to go between, decoded as one: its
+// profile, level, colour tags and pixel shape, and no reordered pictures.
+struct streammatch {
+    std::string profile; // baseline, main or high; empty: no stream to match
+    int level = 0;
+    int primaries = 2; // colour tags as H.264 numbers them; 2 unspecified
+    int transfer = 2;
+    int matrix = 2;
+    vekvideo::rational sampleaspect{0, 1};
+};
+
 struct videosettings {
     std::string path; // native; the file appears there only when finish succeeds
     std::uint32_t width = 0;
@@ -20,6 +31,7 @@ struct videosettings {
     int crf = -1;      // -1: the codec's default (18; 31 for VP9)
     int threads = 0;   // encoding threads, 0: one per core
     int soundrate = 0; // 0: no sound track; otherwise stereo sound at about this rate
+    streammatch match; // for H.264
 };
 
 // Whether path names a video file: the extension .mp4 .mkv .mov .webm or .avi, in any case.

@@ -1,0 +1,47 @@
+// A join that copies the clips' compressed pictures outside the transition: A's up to its last
+// keyframe before the overlap, B's from its first IDR picture after it. Only the span between is
+// rendered and encoded again (into a file of its own beside the output, which carries the
+// whole join's sound), then the three runs of packets are spliced into the output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/vek/renderjob.h"
+#include "tools/vek/smartjoinplan.h"
+
+namespace vektool {
+
+class smartjoin {
+  public:
+    smartjoin() = default;
+    ~smartjoin();
+    smartjoin(smartjoin const&) = delete;
+    smartjoin& operator=(smartjoin const&) = delete;
+
+    // Whether the job's clips (A's `aframes` frames at fps, the last `overlap` under B's
+    // first) can be joined so; when not, and the job did not ask for the whole re-encode, a
+    // note on standard error says why.
+    bool plan(renderjob const& job, vekvideo::rational fps, std::int64_t aframes,
+              std::int64_t overlap);
+
+    // The join's frames [firstframe, endframe) are the ones to encode.
+    std::int64_t firstframe() const { return planned.acut; }
+    std::int64_t endframe() const { return aframes - overlap + planned.bcut; }
+    // Where the encoded span is to be written, and how.
+    std::string const& spanpath() const { return span; }
+    streammatch const& match() const { return planned.match; }
+
+    // Splices A's packets, the span's and B's into the job's output, with the span's sound.
+    bool splice(std::string& problem);
+
+  private:
+    renderjob job;
+    smartjoinplan planned;
+    vekvideo::rational fps;
+    std::int64_t aframes = 0;
+    std::int64_t overlap = 0;
+    std::string span;
+};
+
+} // namespace vektool
