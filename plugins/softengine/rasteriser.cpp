@@ -535,46 +535,73 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     }
 }
 
+// The colours of the last blocks a thread found, which the next rows of the same block row
+// reuse when their span covers the same blocks: those rows share the blocks' centres.
+struct blockcolours {
+    void const* triangle = nullptr; // null: nothing held
+    int blockrow = 0, first = 0, count = 0;
+    std::vector<std::uint32_t> colours;
+    std::vector<std::uint32_t> spread; // the colours a pixel each, for the held span
+    int spreadfirst = 0, spreadlast = -1;
+};
+thread_local blockcolours heldblocks;
+
 // A textured span whose colours are shared by blocks of n pixels: the blocks' colours are found
 // at their centres as a span of their own, one pixel a block, then laid over the span's pixels.
 // False, drawing nothing, when the positions are too large to step.
 template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
     int const first = span.cover.first, last = span.cover.last;
     int const b0 = first / n, blocks = last / n - b0 + 1;
-    int const piece = s.perspective ? perspectivechunk : blocks;
-    thread_local std::vector<texelsteps> pieces;
-    thread_local std::vector<std::uint32_t> colours, spread;
-    pieces.clear();
-    float const cy = shadedat(y, n);
-    auto const centre = [&](int k) { return double(shadedat((b0 + k) * n, n)); };
-    for (int k = 0; k < blocks; k += piece) {
-        int const end = std::min(blocks - 1, k + piece - 1);
-        texturestep step{};
-        if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
-            return false;
+    blockcolours& held = heldblocks;
+    if (held.triangle != &s || held.blockrow != y / n || held.first != b0 || held.count != blocks) {
+        int const piece = s.perspective ? perspectivechunk : blocks;
+        thread_local std::vector<texelsteps> pieces;
+        pieces.clear();
+        float const cy = shadedat(y, n);
+        auto const centre = [&](int k) { return double(shadedat((b0 + k) * n, n)); };
+        for (int k = 0; k < blocks; k += piece) {
+            int const end = std::min(blocks - 1, k + piece - 1);
+            texturestep step{};
+            if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
+                held.triangle = nullptr;
+                return false;
+            }
+            pieces.push_back(
+                {step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
         }
-        pieces.push_back({step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
+        held.colours.resize(std::size_t(blocks));
+        texturedspan shaded = span;
+        shaded.cover = spancover{};
+        shaded.cover.row = held.colours.data();
+        shaded.cover.last = blocks - 1;
+        shaded.cover.tinted = span.cover.tinted;
+        shaded.cover.tintr = span.cover.tintr;
+        shaded.cover.tintg = span.cover.tintg;
+        shaded.cover.tintb = span.cover.tintb;
+        shaded.pieces = pieces.data();
+        shaded.piecelength = piece;
+        chosenspans().textured(shaded);
+        held.triangle = &s;
+        held.blockrow = y / n;
+        held.first = b0;
+        held.count = blocks;
+        held.spreadlast = -1;
     }
-    colours.resize(std::size_t(blocks));
-    texturedspan shaded = span;
-    shaded.cover = spancover{};
-    shaded.cover.row = colours.data();
-    shaded.cover.last = blocks - 1;
-    shaded.cover.tinted = span.cover.tinted;
-    shaded.cover.tintr = span.cover.tintr;
-    shaded.cover.tintg = span.cover.tintg;
-    shaded.cover.tintb = span.cover.tintb;
-    shaded.pieces = pieces.data();
-    shaded.piecelength = piece;
-    chosenspans().textured(shaded);
-    spread.resize(std::size_t(last - first + 1));
-    for (int x = first; x <= last; ++x) {
-        spread[std::size_t(x - first)] = colours[std::size_t(x / n - b0)];
+    if (held.spreadfirst != first || held.spreadlast != last) {
+        held.spread.resize(std::size_t(last - first + 1));
+        std::uint32_t* out = held.spread.data();
+        for (int k = 0; k < blocks; ++k) {
+            int const from = std::max(first, (b0 + k) * n);
+            int const to = std::min(last + 1, (b0 + k + 1) * n);
+            std::fill(out + (from - first), out + (to - first), held.colours[std::size_t(k)]);
+        }
+        held.spreadfirst = first;
+        held.spreadlast = last;
     }
     copiedspan c;
     c.cover = span.cover;
     c.cover.tinted = false;
-    c.source = spread.data();
+    c.source = held.spread.data();
     chosenspans().copied(c);
     return true;
 }
@@ -712,6 +739,7 @@ template <typename S, int... k> constexpr auto kerneltable(std::integer_sequence
 void rasteriser::drawband(target const& t, std::uint32_t background, int first, int end,
                           std::vector<std::uint32_t> const& bin) const {
     static constexpr auto kernels = kerneltable<setup>(std::make_integer_sequence<int, 16>{});
+    heldblocks.triangle = nullptr;
     std::array<rowstate, largestband> rows{};
     auto rowof = [&](int y) {
         return reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y) * t.stride);
