@@ -535,73 +535,81 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     }
 }
 
-// The colours of the last blocks a thread found, which the next rows of the same block row
-// reuse when their span covers the same blocks: those rows share the blocks' centres.
+// The colours of one block row of a triangle that a thread found last, for the next rows of the
+// same block row. They are found in pieces that start at multiples of perspectivechunk blocks, so
+// that a block's colour does not depend on the span it was found for.
 struct blockcolours {
     void const* triangle = nullptr; // null: nothing held
-    int blockrow = 0, first = 0, count = 0;
+    int blockrow = 0;
+    int first = 0, last = -1; // the blocks held
     std::vector<std::uint32_t> colours;
-    std::vector<std::uint32_t> spread; // the colours a pixel each, for the held span
-    int spreadfirst = 0, spreadlast = -1;
+    std::vector<std::uint32_t> spread; // a pixel each, from the first block's first pixel
 };
 thread_local blockcolours heldblocks;
 
+// Finds the colours of blocks first..last of row y's block row into held; false when the
+// positions are too large to step.
+template <typename S>
+bool findblocks(S const& s, int y, int first, int last, texturedspan const& span, int n,
+                blockcolours& held) {
+    int const start = first - first % perspectivechunk;
+    int const blocks = last - start + 1;
+    thread_local std::vector<texelsteps> pieces;
+    pieces.clear();
+    float const cy = shadedat(y, n);
+    auto const centre = [&](int k) { return double(shadedat((start + k) * n, n)); };
+    for (int k = 0; k < blocks; k += perspectivechunk) {
+        int const end = std::min(blocks - 1, k + perspectivechunk - 1);
+        texturestep step{};
+        if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
+            held.triangle = nullptr;
+            return false;
+        }
+        pieces.push_back({step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
+    }
+    held.colours.resize(std::size_t(blocks));
+    texturedspan shaded = span;
+    shaded.cover = spancover{};
+    shaded.cover.row = held.colours.data();
+    shaded.cover.last = blocks - 1;
+    shaded.cover.tinted = span.cover.tinted;
+    shaded.cover.tintr = span.cover.tintr;
+    shaded.cover.tintg = span.cover.tintg;
+    shaded.cover.tintb = span.cover.tintb;
+    shaded.pieces = pieces.data();
+    shaded.piecelength = perspectivechunk;
+    chosenspans().textured(shaded);
+    held.spread.resize(std::size_t(blocks) * std::size_t(n));
+    std::uint32_t* out = held.spread.data();
+    for (std::uint32_t const c : held.colours) {
+        out = std::fill_n(out, n, c);
+    }
+    held.triangle = &s;
+    held.blockrow = y / n;
+    held.first = start;
+    held.last = last;
+    return true;
+}
+
 // A textured span whose colours are shared by blocks of n pixels: the blocks' colours are found
 // at their centres as a span of their own, one pixel a block, then laid over the span's pixels.
-// False, drawing nothing, when the positions are too large to step.
+// The rows of a block row share those colours. False, drawing nothing, when the positions are
+// too large to step.
 template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
-    int const first = span.cover.first, last = span.cover.last;
-    int const b0 = first / n, blocks = last / n - b0 + 1;
+    int const first = span.cover.first / n, last = span.cover.last / n;
     blockcolours& held = heldblocks;
-    if (held.triangle != &s || held.blockrow != y / n || held.first != b0 || held.count != blocks) {
-        int const piece = s.perspective ? perspectivechunk : blocks;
-        thread_local std::vector<texelsteps> pieces;
-        pieces.clear();
-        float const cy = shadedat(y, n);
-        auto const centre = [&](int k) { return double(shadedat((b0 + k) * n, n)); };
-        for (int k = 0; k < blocks; k += piece) {
-            int const end = std::min(blocks - 1, k + piece - 1);
-            texturestep step{};
-            if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
-                held.triangle = nullptr;
-                return false;
-            }
-            pieces.push_back(
-                {step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
+    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
+    if (!sameblocks || first < held.first || last > held.last) {
+        int const from = sameblocks ? std::min(first, held.first) : first;
+        int const to = sameblocks ? std::max(last, held.last) : last;
+        if (!findblocks(s, y, from, to, span, n, held)) {
+            return false;
         }
-        held.colours.resize(std::size_t(blocks));
-        texturedspan shaded = span;
-        shaded.cover = spancover{};
-        shaded.cover.row = held.colours.data();
-        shaded.cover.last = blocks - 1;
-        shaded.cover.tinted = span.cover.tinted;
-        shaded.cover.tintr = span.cover.tintr;
-        shaded.cover.tintg = span.cover.tintg;
-        shaded.cover.tintb = span.cover.tintb;
-        shaded.pieces = pieces.data();
-        shaded.piecelength = piece;
-        chosenspans().textured(shaded);
-        held.triangle = &s;
-        held.blockrow = y / n;
-        held.first = b0;
-        held.count = blocks;
-        held.spreadlast = -1;
-    }
-    if (held.spreadfirst != first || held.spreadlast != last) {
-        held.spread.resize(std::size_t(last - first + 1));
-        std::uint32_t* out = held.spread.data();
-        for (int k = 0; k < blocks; ++k) {
-            int const from = std::max(first, (b0 + k) * n);
-            int const to = std::min(last + 1, (b0 + k + 1) * n);
-            std::fill(out + (from - first), out + (to - first), held.colours[std::size_t(k)]);
-        }
-        held.spreadfirst = first;
-        held.spreadlast = last;
     }
     copiedspan c;
     c.cover = span.cover;
     c.cover.tinted = false;
-    c.source = held.spread.data();
+    c.source = held.spread.data() + (span.cover.first - held.first * n);
     chosenspans().copied(c);
     return true;
 }
