@@ -547,6 +547,16 @@ struct blockcolours {
 };
 thread_local blockcolours heldblocks;
 
+// Each colour n times over, the block's size known when compiled.
+template <int n>
+void spreadcolours(std::vector<std::uint32_t> const& colours, std::vector<std::uint32_t>& spread) {
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        for (std::size_t j = 0; j < n; ++j) {
+            spread[k * n + j] = colours[k];
+        }
+    }
+}
+
 // Finds the colours of blocks first..last of row y's block row into held; false when the
 // positions are too large to step.
 template <typename S>
@@ -580,9 +590,16 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
     shaded.piecelength = perspectivechunk;
     chosenspans().textured(shaded);
     held.spread.resize(std::size_t(blocks) * std::size_t(n));
-    std::uint32_t* out = held.spread.data();
-    for (std::uint32_t const c : held.colours) {
-        out = std::fill_n(out, n, c);
+    switch (n) {
+    case 2:
+        spreadcolours<2>(held.colours, held.spread);
+        break;
+    case 3:
+        spreadcolours<3>(held.colours, held.spread);
+        break;
+    default:
+        spreadcolours<4>(held.colours, held.spread);
+        break;
     }
     held.triangle = &s;
     held.blockrow = y / n;
