@@ -234,20 +234,40 @@ struct texturestep {
 // which keeps divisions out of the loop.
 constexpr int perspectivechunk = 16;
 
+// What a row's perspective steps are found from: 1/w and the texture coordinates times it at
+// x = 0 of the line, and their steps along it.
+struct rowvalues {
+    double iw, u, v, diw, du, dv;
+    bool perspective;
+    // 1/w at x: the weight of the coordinates there.
+    double weight(double x) const { return perspective ? 1.0 / (iw + diw * x) : 1.0; }
+};
+
+template <typename S> rowvalues rowvaluesof(S const& s, float cy) {
+    float const iw0 = s.iw.c + s.iw.dy * cy;
+    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+    return {double(iw0),    double(u0),     double(v0),   double(s.iw.dx),
+            double(s.u.dx), double(s.v.dx), s.perspective};
+}
+
+// The stepped positions of count points evenly spaced from xa to xb on the row, exact at both
+// ends, given the weights wa and wb there; false when they are too large to step.
+bool stepwith(texture const& t, rowvalues const& r, double xa, double xb, double wa, double wb,
+              int count, texturestep& step) {
+    double const ua = (r.u + r.du * xa) * wa;
+    double const ub = (r.u + r.du * xb) * wb;
+    double const va = (r.v + r.dv * xa) * wa;
+    double const vb = (r.v + r.dv * xb) * wb;
+    double const n = count > 1 ? double(count - 1) : 1.0;
+    return step.set(t, ua, (ub - ua) / n, va, (vb - va) / n, count);
+}
+
 // The stepped positions of count points evenly spaced from xa to xb on the line cy, exact at both
 // ends; false when they are too large to step.
 template <typename S>
 bool stepbetween(S const& s, float cy, double xa, double xb, int count, texturestep& step) {
-    float const iw0 = s.iw.c + s.iw.dy * cy;
-    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
-    double const wa = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xa) : 1.0;
-    double const wb = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xb) : 1.0;
-    double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
-    double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
-    double const va = (double(v0) + double(s.v.dx) * xa) * wa;
-    double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
-    double const n = count > 1 ? double(count - 1) : 1.0;
-    return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, count);
+    rowvalues const r = rowvaluesof(s, cy);
+    return stepwith(*s.m.tex, r, xa, xb, r.weight(xa), r.weight(xb), count, step);
 }
 
 // The stepped positions of pixels a to b of row y under perspective.
@@ -683,14 +703,17 @@ template <typename S> bool shadeaffine(S const& s, int y, texturedspan span, row
 }
 
 // A perspective span in pieces exact at both ends, handed to the kernel in batches; a piece too
-// far out to step goes to pixels(first, last) between them.
+// far out to step goes to pixels(first, last) between them. The weights at the ends of a batch's
+// pieces are found together, so that their divisions overlap.
 template <typename S, typename F>
 void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     int const first = span.cover.first, last = span.cover.last;
     constexpr int batch = 64;
     texelsteps pieces[batch];
+    double ends[2 * batch], weights[2 * batch];
     span.pieces = pieces;
     span.piecelength = perspectivechunk;
+    rowvalues const r = rowvaluesof(s, float(y) + 0.5f);
     int held = 0;
     auto flush = [&](int end) {
         if (held > 0) {
@@ -699,20 +722,34 @@ void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
         }
         held = 0;
     };
-    for (int x = first; x <= last; x += perspectivechunk) {
-        int const end = std::min(last, x + perspectivechunk - 1);
-        texturestep step{};
-        if (!perspectivestep(s, y, x, end, step)) {
-            flush(x - 1);
-            pixels(x, end);
-            continue;
+    for (int from = first; from <= last; from += batch * perspectivechunk) {
+        int const count = std::min(batch, (last - from) / perspectivechunk + 1);
+        for (int i = 0; i < count; ++i) {
+            int const x = from + i * perspectivechunk;
+            ends[2 * i] = double(x) + 0.5;
+            ends[2 * i + 1] = double(std::min(last, x + perspectivechunk - 1)) + 0.5;
         }
-        if (held == 0) {
-            span.cover.first = x;
+        for (int i = 0; i < 2 * count; ++i) {
+            weights[i] = r.weight(ends[i]);
         }
-        pieces[held++] = {step.s, step.q, step.ds, step.dq, step.inside(*span.tex, end - x + 1)};
-        if (held == batch) {
-            flush(end);
+        for (int i = 0; i < count; ++i) {
+            int const x = from + i * perspectivechunk;
+            int const end = std::min(last, x + perspectivechunk - 1);
+            texturestep step{};
+            if (!stepwith(*span.tex, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],
+                          weights[2 * i + 1], end - x + 1, step)) {
+                flush(x - 1);
+                pixels(x, end);
+                continue;
+            }
+            if (held == 0) {
+                span.cover.first = x;
+            }
+            pieces[held++] = {step.s, step.q, step.ds, step.dq,
+                              step.inside(*span.tex, end - x + 1)};
+            if (held == batch) {
+                flush(end);
+            }
         }
     }
     flush(last);
