@@ -709,7 +709,8 @@ template <typename S, typename F>
 void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     int const first = span.cover.first, last = span.cover.last;
     constexpr int batch = 64;
-    texelsteps pieces[batch];
+    // Kept from span to span: clearing a batch each span costs as much as stepping it.
+    thread_local texelsteps pieces[batch];
     double ends[2 * batch], weights[2 * batch];
     span.pieces = pieces;
     span.piecelength = perspectivechunk;
