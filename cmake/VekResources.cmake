@@ -123,18 +123,24 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
   string(REGEX REPLACE "(${row})" "\\1\n" bytes "${bytes}")
+  # A Windows module exports the symbols; its own references always stay with its own copy.
+  if(VEK_RESOURCES_WINDOWS)
+    set(export "__declspec(dllexport)")
+  else()
+    set(export "__attribute__((visibility(\"protected\")))")
+  endif()
   file(WRITE "${VEK_RESOURCES_OUTPUT}.new"
 "// Generated from ${VEK_RESOURCES_SCRIPT} by vek_add_resources; do not edit.
 extern \"C\" {
-__attribute__((visibility(\"protected\"))) extern unsigned char const vek_resource_script[];
-__attribute__((visibility(\"protected\"))) extern unsigned long const vek_resource_script_size;
+${export} extern unsigned char const vek_resource_script[];
+${export} extern unsigned long const vek_resource_script_size;
 }
 unsigned char const vek_resource_script[] = {
 ${bytes}0x00};
 unsigned long const vek_resource_script_size = ${size}UL;
 extern \"C\" {
-__attribute__((visibility(\"protected\"))) extern unsigned char const vek_resource_files[];
-__attribute__((visibility(\"protected\"))) extern unsigned long const vek_resource_files_size;
+${export} extern unsigned char const vek_resource_files[];
+${export} extern unsigned long const vek_resource_files_size;
 }
 unsigned char const vek_resource_files[] = {
 ${images}0x00};
@@ -187,6 +193,7 @@ function(vek_add_resources target script)
             "-DVEK_RESOURCES_OUTPUT=${output}"
             "-DVEK_RESOURCES_DEPFILE=${output}.d"
             "-DVEK_RESOURCES_INCLUDE_DIRECTORIES=${include_dirs_arg}"
+            "-DVEK_RESOURCES_WINDOWS=${WIN32}"
             -P "${embedder}"
     MAIN_DEPENDENCY "${script}"
     DEPENDS "${embedder}" ${arg_DEPENDS}

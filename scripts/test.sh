@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: the normal build and the sanitizer build.
+# Builds and runs the whole test suite: the normal build, the sanitizer build, a short fuzzing
+# run and the 32-bit Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,3 +8,4 @@ scripts/deps.sh
 cmake --workflow --preset default
 cmake --workflow --preset asan
 scripts/fuzz.sh --smoke
+scripts/test-windows.sh

@@ -8,10 +8,6 @@
 
 #include <jpeglib.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +19,7 @@
 
 #include "plugins/pictures/picturefile.h"
 #include "plugins/pictures/pngcodec.h"
+#include "tests/testsupport/memorylimit.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/util/filesys.h"
 #include "vek/util/image.h"
@@ -371,38 +368,13 @@ std::string resized(std::string jpeg, std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
-// What readpicture says of the file, read in a child process whose data memory is held to
-// 1 GiB (not with the sanitizers, whose shadow memory counts against the limit).
+// What readpicture says of the file, read with the data memory held to 1 GiB.
 std::string problemreadinglimited(vekutil::text const& name) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "no pipe";
-    }
-    pid_t const child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-#if !defined(__SANITIZE_ADDRESS__)
-        rlimit const limit{1ul << 30, 1ul << 30};
-        ::setrlimit(RLIMIT_DATA, &limit);
-#endif
+    return vektest::withmemorylimit([&name] {
         vekutil::image picture;
         std::string problem;
-        if (vekpictures::readpicture(name, picture, problem)) {
-            problem = "read";
-        }
-        ssize_t const written = ::write(channel[1], problem.data(), problem.size());
-        ::_exit(written == ssize_t(problem.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, std::size_t(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the reader died";
+        return vekpictures::readpicture(name, picture, problem) ? std::string("read") : problem;
+    });
 }
 
 // Small files claiming pictures of gigabytes fail as damaged or too large without asking for

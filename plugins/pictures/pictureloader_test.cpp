@@ -65,7 +65,7 @@ class pictureloader : public vektest::tempfoldertest {
     vektest::scopedenv registry{"VEK_REGISTRY", temp.path().string()};
 
     void SetUp() override {
-        product.addmodule(VEK_PICTURES_MODULE, "loaders/pictures.so");
+        product.addmodule(VEK_PICTURES_MODULE, "loaders/pictures.dll");
         // The placeholder media show when no loader can read their file: 2 x 2, one colour.
         product.writefile("images/icons/nomedia.tga", flattga(2, 2, 1, 2, 3));
     }

@@ -52,7 +52,7 @@ class enginesettings : public vektest::tempfoldertest {
     vektest::scopedenv registry{"VEK_REGISTRY", temp.path().string()};
 
     void SetUp() override {
-        product.addmodule(VEK_SOFTENGINE_MODULE, "softengine.so");
+        product.addmodule(VEK_SOFTENGINE_MODULE, "softengine.dll");
         vekutil::registry key;
         ASSERT_TRUE(key.create(2, keypath));
         key.setstring("Rend_Engine", enginename);

@@ -174,7 +174,7 @@ class softengine : public vektest::tempfoldertest {
     vektest::scopedenv registry{"VEK_REGISTRY", temp.path().string()};
 
     void SetUp() override {
-        product.addmodule(VEK_SOFTENGINE_MODULE, "softengine.so");
+        product.addmodule(VEK_SOFTENGINE_MODULE, "softengine.dll");
         vekutil::registry key;
         key.create(2, "Software\\vektest");
         key.setstring("Rend_Engine", enginename);

@@ -1,5 +1,5 @@
-// A product folder for tests: drive X mapped onto a temporary folder, "prodpath" registered,
-// built plug-in modules linked into its plugins folder, chunk streams written by hand.
+// A product folder for tests: a temporary folder registered as "prodpath", built plug-in
+// modules linked into its plugins folder, chunk streams written by hand.
 #pragma once
 
 #include <cstdint>
@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/testsupport/standardpath.h"
 #include "tests/testsupport/tempfolder.h"
 #include "vek/util/filesys.h"
 #include "vek/util/littleendian.h"
 
 namespace vektest {
 
-// The product folder is the native folder temp/product, "{prodpath}" is "X:product:". Only for
-// the shared-library test program: it registers the macro in the library's own table.
+// The product folder is the native folder temp/product, "{prodpath}" its standard form. Only
+// for the shared-library test program: it registers the macro in the library's own table.
 class productfolder {
   public:
-    explicit productfolder(tempfolder const& temp)
-        : temp(temp), drive("VEK_DRIVE_X", temp.path().string()), root(temp.path() / "product") {
+    explicit productfolder(tempfolder const& temp) : temp(temp), root(temp.path() / "product") {
         std::filesystem::create_directories(root);
-        vekutil::filesys::addpath("prodpath", "X:product:");
+        vekutil::filesys::addpath("prodpath", standardpath(root, true).c_str());
     }
 
     std::filesystem::path const& path() const { return root; }
@@ -39,7 +39,7 @@ class productfolder {
     void addmodule(char const* built, std::string const& relative) const {
         auto const target = native("plugins/" + relative);
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::create_symlink(built, target);
+        linkfile(built, target);
     }
     void makefolder(std::string const& relative) const {
         std::filesystem::create_directories(native(relative));
@@ -57,7 +57,6 @@ class productfolder {
 
   private:
     tempfolder const& temp;
-    scopedenv drive;
     std::filesystem::path root;
 };
 

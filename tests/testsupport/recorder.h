@@ -1,11 +1,11 @@
-// Elements and a plug-in that write every frame-cycle call into a shared journal, and the
-// standard path form of a test folder.
+// Elements and a plug-in that write every frame-cycle call into a shared journal.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/testsupport/standardpath.h"
 #include "vek/render/plugin.h"
 #include "vek/scene/element.h"
 #include "vek/util/chunk.h"
@@ -15,20 +15,6 @@ namespace vektest {
 
 // The calls in the order they came, as "<call> <element name>".
 using journal = std::vector<std::string>;
-
-// The standard form of a native absolute path ("/tmp/a" is "Z:tmp:a"); folder adds the ":".
-inline std::string standardpath(std::filesystem::path const& native, bool folder) {
-    std::string out = "Z:";
-    bool first = true;
-    for (auto const& part : native.relative_path()) {
-        if (part.empty()) {
-            continue;
-        }
-        out += (first ? "" : ":") + part.string();
-        first = false;
-    }
-    return folder ? out + ":" : out;
-}
 
 // An element of any list that records its frame cycle and stores nothing.
 class recorder : public vek::element {

@@ -1,6 +1,8 @@
 // Test fixtures: temporary folders and scoped environment variables.
 #include "tests/testsupport/tempfolder.h"
 
+#include "tests/testsupport/environment.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -45,18 +47,26 @@ std::string tempfolder::readfile(std::string const& relative) const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void linkfile(std::filesystem::path const& from, std::filesystem::path const& to) {
+    std::error_code failed;
+    std::filesystem::create_symlink(from, to, failed);
+    if (failed) {
+        std::filesystem::copy_file(from, to);
+    }
+}
+
 scopedenv::scopedenv(char const* variable, std::string const& value) : name(variable) {
     if (char const* old = std::getenv(variable)) {
         previous = old;
     }
-    ::setenv(variable, value.c_str(), 1);
+    setvariable(variable, value.c_str());
 }
 
 scopedenv::~scopedenv() {
     if (previous) {
-        ::setenv(name.c_str(), previous->c_str(), 1);
+        setvariable(name.c_str(), previous->c_str());
     } else {
-        ::unsetenv(name.c_str());
+        unsetvariable(name.c_str());
     }
 }
 

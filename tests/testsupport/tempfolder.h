@@ -11,7 +11,7 @@ namespace vektest {
 
 // Makes a unique folder under the system's temporary folder and removes it with everything in it.
 class tempfolder {
-public:
+  public:
     tempfolder();
     ~tempfolder();
     tempfolder(tempfolder const&) = delete;
@@ -22,26 +22,29 @@ public:
     std::filesystem::path writefile(std::string const& relative, std::string const& bytes) const;
     std::string readfile(std::string const& relative) const;
 
-private:
+  private:
     std::filesystem::path root;
 };
 
+// Links `to` to the existing file `from`: a symbolic link, or a copy where the system has none.
+void linkfile(std::filesystem::path const& from, std::filesystem::path const& to);
+
 // Sets an environment variable for its lifetime and restores the previous value afterwards.
 class scopedenv {
-public:
+  public:
     scopedenv(char const* name, std::string const& value);
     ~scopedenv();
     scopedenv(scopedenv const&) = delete;
     scopedenv& operator=(scopedenv const&) = delete;
 
-private:
+  private:
     std::string name;
     std::optional<std::string> previous;
 };
 
 // A fixture for tests that touch files: each test gets its own folder in `temp`.
 class tempfoldertest : public ::testing::Test {
-protected:
+  protected:
     tempfolder temp;
 };
 

@@ -99,8 +99,8 @@ class rendertool : public vektest::tempfoldertest {
 
     void SetUp() override {
         fs::create_directories(work);
-        product.addmodule(VEK_FIXTURE_BLEND, "blend.so");
-        product.addmodule(VEK_PICTURES_MODULE, "pictures.so");
+        product.addmodule(VEK_FIXTURE_BLEND, "blend.dll");
+        product.addmodule(VEK_PICTURES_MODULE, "pictures.dll");
         writecrossfade("effects/Tests/Crossfade.vek", "Crossfade");
         writecrossfade(std::string("effects/Shipped/") + vektool::defaulteffect + ".vek",
                        vektool::defaulteffect);

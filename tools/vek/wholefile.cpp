@@ -27,7 +27,7 @@ std::string reason(int error) {
 
 bool writescratch(fs::path const& scratch, std::string_view bytes, std::string& problem) {
     errno = 0;
-    std::FILE* f = std::fopen(scratch.c_str(), "wb");
+    std::FILE* f = std::fopen(scratch.string().c_str(), "wb");
     if (f == nullptr) {
         problem = reason(errno);
         return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -119,22 +120,59 @@ void widen(coverage& stroke, int width) {
     }
 }
 
+// An unsigned 128-bit value in two halves, for the ellipse test's exact products (not every
+// target has a 128-bit integer type).
+struct widesquare {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+widesquare square(std::uint64_t v) {
+    std::uint64_t const high = v >> 32;
+    std::uint64_t const low = v & 0xffffffffu;
+    std::uint64_t const middle = high * low;
+    widesquare out{high * high + (middle >> 31), low * low};
+    std::uint64_t const shifted = middle << 33;
+    out.low += shifted;
+    out.high += out.low < shifted ? 1 : 0;
+    return out;
+}
+
+// a * a + b * b <= c * c, exactly.
+bool squaresfit(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    widesquare const x = square(a);
+    widesquare const y = square(b);
+    widesquare const limit = square(c);
+    std::uint64_t const low = x.low + y.low;
+    std::uint64_t const carry = low < x.low ? 1 : 0;
+    std::uint64_t const high = x.high + y.high;
+    if (high < x.high || high + carry < high) {
+        return false;
+    }
+    return high + carry < limit.high || (high + carry == limit.high && low <= limit.low);
+}
+
+std::uint64_t magnitude(std::int64_t v) {
+    return v < 0 ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
+}
+
 void fillellipse(coverage& mask, gdi::rect const& box) {
-    // In doubled coordinates the pixel centres and the ellipse's centre are integers; the
-    // products are wide enough for any box of long coordinates below 2^31.
-    using wide = __int128;
-    wide const ax = box.right - box.left;
-    wide const ay = box.bottom - box.top;
+    // In doubled coordinates the pixel centres and the ellipse's centre are integers. A point
+    // (ex, ey) is inside when ex²·ay² + ey²·ax² <= ax²·ay²; for any box of coordinates below
+    // 2^31 the factors ex·ay, ey·ax and ax·ay fit in 64 bits and their squares in 128.
+    std::int64_t const ax = std::int64_t(box.right) - box.left;
+    std::int64_t const ay = std::int64_t(box.bottom) - box.top;
     if (ax <= 0 || ay <= 0) {
         return;
     }
-    wide const limit = ax * ax * ay * ay;
+    std::uint64_t const limit = std::uint64_t(ax) * std::uint64_t(ay);
     gdi::rect const& m = mask.box();
     for (long y = std::max(box.top, m.top); y < std::min(box.bottom, m.bottom); ++y) {
-        wide const ey = 2 * static_cast<wide>(y) + 1 - (box.top + box.bottom);
+        std::int64_t const ey = 2 * std::int64_t(y) + 1 - (std::int64_t(box.top) + box.bottom);
+        std::uint64_t const eyax = magnitude(ey) * std::uint64_t(ax);
         for (long x = std::max(box.left, m.left); x < std::min(box.right, m.right); ++x) {
-            wide const ex = 2 * static_cast<wide>(x) + 1 - (box.left + box.right);
-            if (ex * ex * ay * ay + ey * ey * ax * ax <= limit) {
+            std::int64_t const ex = 2 * std::int64_t(x) + 1 - (std::int64_t(box.left) + box.right);
+            if (squaresfit(magnitude(ex) * std::uint64_t(ay), eyax, limit)) {
                 mask.set(x, y, coverage::drawn);
             }
         }

@@ -32,10 +32,10 @@ TEST(module, moduleextensionsignorecase) {
 TEST_F(moduletest, filesthatarenotmodulesdonotload) {
     EXPECT_EQ(loadmodule(nullptr), 0u);
     EXPECT_EQ(loadmodule(""), 0u);
-    EXPECT_EQ(loadmodule((temp.path() / "missing.so").c_str()), 0u);
+    EXPECT_EQ(loadmodule((temp.path() / "missing.so").string().c_str()), 0u);
     auto text = temp.writefile("text.dll", "not a module\n");
-    EXPECT_EQ(loadmodule(text.c_str()), 0u);
-    EXPECT_EQ(loadmodule(temp.path().c_str()), 0u);
+    EXPECT_EQ(loadmodule(text.string().c_str()), 0u);
+    EXPECT_EQ(loadmodule(temp.path().string().c_str()), 0u);
 }
 
 TEST(module, findsthethreeentrypointsofausablemodule) {

@@ -151,4 +151,4 @@ struct plugininfo {
 // Marks a module's definition of an entry point so that it is exported by name (the usual way
 // to define all three is VEK_PLUGIN_MODULE of vek/render/pluginmodule.h):
 //   VEK_PLUGIN_ENTRY unsigned long plug_getcount() { ... }
-#define VEK_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
+#define VEK_PLUGIN_ENTRY extern "C" VEK_EXPORT

@@ -63,8 +63,8 @@ class pluginorgtest : public vektest::tempfoldertest {
     }
 
     void installall() const {
-        product.addmodule(VEK_FIXTURE_ENGINE, "engine.so");
-        product.addmodule(VEK_FIXTURE_LOADER, "media/loader.so");
+        product.addmodule(VEK_FIXTURE_ENGINE, "engine.dll");
+        product.addmodule(VEK_FIXTURE_LOADER, "media/loader.dll");
         product.addmodule(VEK_FIXTURE_EFFECTS, "media/more/effects.DLL");
     }
 
@@ -78,7 +78,7 @@ class pluginorgtest : public vektest::tempfoldertest {
     }
 
     std::string enginemodule() const {
-        return vektest::productfolder::standard("plugins/engine.so");
+        return vektest::productfolder::standard("plugins/engine.dll");
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(pluginorgtest, ascanfindsthemodulesinsubfolderswritesthecacheandreleasese
         EXPECT_EQ(itemnames(org), (names{"Test Anims", "Test Effect In Place", "Test Effect Last",
                                          "Test Effect Object", "Test Engine", "Test Pictures"}));
         EXPECT_TRUE(product.exists(cache));
-        // The scan goes depth first in name order: engine.so, then the media folder.
+        // The scan goes depth first in name order: engine.dll, then the media folder.
         EXPECT_EQ(moduleevents(), (names{"engine load", "loader load", "effects load"}));
     }
     EXPECT_EQ(moduleevents(), (names{"engine load", "loader load", "effects load", "effects unload",
@@ -121,9 +121,9 @@ TEST_F(pluginorgtest, theplugininthemodulefoundlaterinthescanwins) {
         char const* desc;
     };
     clash const cases[] = {
-        {"a.so", "b.so", vektest::twin::enginedesc},   {"b.so", "a.so", vektest::engine::desc},
-        {"a/z.so", "b.so", vektest::twin::enginedesc}, {"c/x.so", "b.so", vektest::engine::desc},
-        {"a/b/c.so", "a/a.so", vektest::engine::desc},
+        {"a.dll", "b.dll", vektest::twin::enginedesc},   {"b.dll", "a.dll", vektest::engine::desc},
+        {"a/z.dll", "b.dll", vektest::twin::enginedesc}, {"c/x.dll", "b.dll", vektest::engine::desc},
+        {"a/b/c.dll", "a/a.dll", vektest::engine::desc},
     };
     for (clash const& c : cases) {
         vektest::tempfolder folder;
@@ -137,10 +137,10 @@ TEST_F(pluginorgtest, theplugininthemodulefoundlaterinthescanwins) {
 }
 
 TEST_F(pluginorgtest, modulesthatlackanentrypointaddnothingandarereleasedatonce) {
-    product.addmodule(VEK_FIXTURE_NOENTRIES, "noentries.so");
-    product.addmodule(VEK_FIXTURE_BROKEN, "broken.so");
-    product.writefile("plugins/notamodule.so", "not a module");
-    product.addmodule(VEK_FIXTURE_ENGINE, "zengine.so");
+    product.addmodule(VEK_FIXTURE_NOENTRIES, "noentries.dll");
+    product.addmodule(VEK_FIXTURE_BROKEN, "broken.dll");
+    product.writefile("plugins/notamodule.dll", "not a module");
+    product.addmodule(VEK_FIXTURE_ENGINE, "zengine.dll");
     vek::pluginorg org;
     EXPECT_EQ(itemnames(org), (names{"Test Engine"}));
     EXPECT_EQ(moduleevents(), (names{"noentries load", "noentries unload", "engine load"}));
@@ -224,7 +224,7 @@ TEST_F(pluginorgtest, findpluginmatchesthetypeandasubstringofthelowercasedextens
 
 TEST_F(pluginorgtest, newelementmakesanelementofthenamedpluginwithitsheadandplugid) {
     installall();
-    product.addmodule(VEK_FIXTURE_TWIN, "twin.so");
+    product.addmodule(VEK_FIXTURE_TWIN, "twin.dll");
     vek::pluginorg org;
     calllog::clear();
     std::unique_ptr<vek::element> made(
@@ -290,7 +290,7 @@ TEST_F(pluginorgtest, eachcatalogueundoesitsownloadsexactlyonce) {
 
 TEST_F(pluginorgtest, rereadtakesonlythenewdescriptionandreleasesitsloads) {
     installall();
-    std::string const loadermodule = vektest::productfolder::standard("plugins/media/loader.so");
+    std::string const loadermodule = vektest::productfolder::standard("plugins/media/loader.dll");
     product.writefile(
         cache,
         chunkstream("PLOG")
@@ -298,7 +298,7 @@ TEST_F(pluginorgtest, rereadtakesonlythenewdescriptionandreleasesitsloads) {
             .add("OITM", item(vektest::engine::name, enginemodule(), 0, "old", 9, 5, "old types"))
             .add("OITM",
                  item(vektest::loader::picturesname, loadermodule, 0, "old too", 2, 0, "pic"))
-            .add("OITM", item("Gone", "{prodpath}:plugins:gone.so", 0, "stays", 1, 0, ""))
+            .add("OITM", item("Gone", "{prodpath}:plugins:gone.dll", 0, "stays", 1, 0, ""))
             .content());
     vek::pluginorg org;
     std::unique_ptr<vek::element> engine(
@@ -322,7 +322,7 @@ TEST_F(pluginorgtest, rereadtakesonlythenewdescriptionandreleasesitsloads) {
 }
 
 TEST_F(pluginorgtest, thecachefileholdsthestampandoneitemperentryinmaporder) {
-    product.addmodule(VEK_FIXTURE_ENGINE, "engine.so");
+    product.addmodule(VEK_FIXTURE_ENGINE, "engine.dll");
     { vek::pluginorg org; }
     std::string const file = product.readfile(cache);
     ASSERT_GE(file.size(), 4u);
@@ -359,8 +359,8 @@ TEST_F(pluginorgtest, acacheisreadasitstandswithoutlookingatthedisk) {
 // Damaged or foreign caches: never a read outside a record, and a scan only when the file
 // cannot be opened as a "PLOG" stream.
 TEST_F(pluginorgtest, damagedcaches) {
-    std::string const good = item("Good", "{prodpath}:plugins:engine.so", 0, "g", 1, 0, "");
-    std::string const later = item("Later", "{prodpath}:plugins:engine.so", 0, "l", 1, 0, "");
+    std::string const good = item("Good", "{prodpath}:plugins:engine.dll", 0, "g", 1, 0, "");
+    std::string const later = item("Later", "{prodpath}:plugins:engine.dll", 0, "l", 1, 0, "");
     std::string const valid = chunkstream("PLOG")
                                   .add("OTIM", std::string(12, '\0'))
                                   .add("OITM", good)
@@ -409,7 +409,7 @@ TEST_F(pluginorgtest, damagedcaches) {
     for (damage const& c : cases) {
         vektest::tempfolder folder;
         vektest::productfolder own(folder);
-        own.addmodule(VEK_FIXTURE_ENGINE, "engine.so");
+        own.addmodule(VEK_FIXTURE_ENGINE, "engine.dll");
         own.writefile(cache, c.bytes);
         vek::pluginorg org;
         if (c.expected == names{scanned}) {
@@ -423,7 +423,7 @@ TEST_F(pluginorgtest, damagedcaches) {
 }
 
 TEST_F(pluginorgtest, acachethatcannotbewrittenleavesthecatalogueinmemory) {
-    product.addmodule(VEK_FIXTURE_ENGINE, "engine.so");
+    product.addmodule(VEK_FIXTURE_ENGINE, "engine.dll");
     product.writefile("orgs", "a file where the folder should be");
     vek::pluginorg org;
     EXPECT_EQ(itemnames(org), names{vektest::engine::name});

@@ -316,8 +316,8 @@ TEST_F(proxypictures, NumberChoosesTheTintRow) {
                                {27, 6},
                                {40, 19},
                                {4294967295ul, 14},
-                               {4294967296ul, 15},
-                               {4294967297ul, 0}});
+                               {static_cast<unsigned long>(4294967296ull), 15},
+                               {static_cast<unsigned long>(4294967297ull), 0}});
     for (tintcase const& c : cases) {
         SCOPED_TRACE(c.number);
         image const out = draw(c.number, 1.0f);

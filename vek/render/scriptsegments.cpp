@@ -55,7 +55,7 @@ struct keyspan {
 std::vector<keycopy> copykeys(envelope const& env) {
     std::vector<keycopy> keys(env.getkeycount());
     envkey k;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (unsigned long i = 0; i < keys.size(); ++i) {
         env.getkey(i, k);
         keycopy& c = keys[i];
         c.time = k.gettime();

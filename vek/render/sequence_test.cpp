@@ -74,9 +74,9 @@ class sequence : public vektest::tempfoldertest {
     vektest::scopedenv registry{"VEK_REGISTRY", temp.path().string()};
 
     void SetUp() override {
-        product.addmodule(VEK_FIXTURE_ENGINE, "engine.so");
-        product.addmodule(VEK_FIXTURE_LOADER, "media/loader.so");
-        product.addmodule(VEK_FIXTURE_EFFECTS, "effects.so");
+        product.addmodule(VEK_FIXTURE_ENGINE, "engine.dll");
+        product.addmodule(VEK_FIXTURE_LOADER, "media/loader.dll");
+        product.addmodule(VEK_FIXTURE_EFFECTS, "effects.dll");
         vekutil::registry key;
         key.create(2, "Software\\vektest");
         key.setstring("Rend_Engine", vektest::engine::name);

@@ -128,7 +128,7 @@ TEST(resources, releasedmoduleisforgotten) {
     vektest::tempfolder temp;
     std::filesystem::path path = temp.path() / "plugin.dll";
     std::filesystem::copy_file(VEK_FIXTURE_STRINGS, path);
-    unsigned long first = loadmodule(path.c_str());
+    unsigned long first = loadmodule(path.string().c_str());
     ASSERT_NE(first, 0u);
     char buffer[32];
     EXPECT_EQ(loadstring(first, IDS_HELLO, buffer, sizeof buffer), 5u);
@@ -136,7 +136,7 @@ TEST(resources, releasedmoduleisforgotten) {
 
     std::filesystem::remove(path);
     std::filesystem::copy_file(VEK_FIXTURE_BROKEN, path);
-    unsigned long second = loadmodule(path.c_str());
+    unsigned long second = loadmodule(path.string().c_str());
     ASSERT_NE(second, 0u);
     EXPECT_EQ(loadstring(second, IDS_HELLO, buffer, sizeof buffer), 0u);
     freemodule(second);

@@ -64,8 +64,10 @@ void setchannel(element& e, unsigned short channel, float value) {
     e.set(channel, &value);
 }
 
-// An address that is never dereferenced, with its low 32 bits all zero.
-element* const farlink = reinterpret_cast<element*>(std::uintptr_t(1) << 32);
+// An address that is never dereferenced, with the low half of its bits all zero (the low 32
+// bits where addresses have 64).
+element* const farlink =
+    reinterpret_cast<element*>(std::uintptr_t(1) << (4 * sizeof(std::uintptr_t)));
 
 TEST(element, defaults) {
     probe e;

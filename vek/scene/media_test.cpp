@@ -111,8 +111,8 @@ TEST(media, hosttracksfromthefilename) {
 
 TEST(media, settersstorethe32bitfields) {
     media m;
-    m.setcropleft(0x1'0000'0007ul);
-    m.setmarkin(0x1'0000'0005l);
+    m.setcropleft(static_cast<unsigned long>(0x1'0000'0007ull));
+    m.setmarkin(static_cast<long>(0x1'0000'0005ll));
     m.setmarkout(-2);
     EXPECT_EQ(m.getcropleft(), 7u);
     EXPECT_EQ(m.getmarkin(), 5);
@@ -959,9 +959,9 @@ class loaderfolder : public productfolder {
     }
 
     bool linkmodule() const {
-        auto const target = temp.path() / "prod" / "plugins" / "loader.so";
+        auto const target = temp.path() / "prod" / "plugins" / "loader.dll";
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::create_symlink(VEK_FIXTURE_LOADER, target);
+        vektest::linkfile(VEK_FIXTURE_LOADER, target);
         return true;
     }
 

@@ -192,7 +192,7 @@ TEST(object, accessorsstoreperpointandperpolygonvalues) {
     EXPECT_EQ(o.getpolysurfaces()[3], 11);
 
     // Shares are kept in 32 bits.
-    o.setpointshare(4, 0x100000002ul);
+    o.setpointshare(4, static_cast<unsigned long>(0x100000002ull));
     EXPECT_EQ(o.getpointshare(4), 2u);
 
     // Writing through the arrays changes the object.

@@ -240,7 +240,7 @@ TEST(options, nullvaluesareignored) {
 
 TEST(options, setterskeepthestoredwidth) {
     options o;
-    o.setblurcount(0x100000005ul);
+    o.setblurcount(static_cast<unsigned long>(0x100000005ull));
     o.settrailcount(0xFFFFFFFFul);
     EXPECT_EQ(o.getblurcount(), 5u);
     EXPECT_EQ(o.gettrailcount(), 0xFFFFFFFFu);

@@ -95,7 +95,7 @@ TEST(Time, DerivedValues) {
         {makeclock(25, 0, 100, 100), 0.0f, 0, 0, 1.0f},
         {makeclock(25, 1, 0, 5), 25.0f, 0, 5, 0.0f},
         // The most negative length divided by -1 does not overflow.
-        {makeclock(1, -1, lowest, 0), -1.0f, 2147483648L, 0, 0.0f},
+        {makeclock(1, -1, lowest, 0), -1.0f, static_cast<long>(2147483648ll), 0, 0.0f},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.clock.rate << "/" << c.clock.scale << " length "

@@ -1,6 +1,7 @@
 // Tests of the standard path form, the macro table and the file-system operations.
 #include "vek/util/filesys.h"
 
+#include "tests/testsupport/environment.h"
 #include "tests/testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ class systementry : public ::testing::Test {
 TEST_F(systementry, IsMadeFromTheSystemFolder) {
     EXPECT_EXIT(
         {
-            ::unsetenv("VEK_DRIVE_Z");
+            vektest::unsetvariable("VEK_DRIVE_Z");
             bool const ok = str(filesys::tostandard("Z:\\usr\\lib\\x.dll")) == "{system}:x.dll" &&
                             str(filesys::tosystem("{system}:x.dll")) == "Z:\\usr\\lib\\x.dll";
             std::exit(ok ? 0 : 1);
@@ -146,7 +147,7 @@ TEST_F(systementry, EmptyPathsDoNotMakeIt) {
             filesys::tosystem("");
             filesys::tostandard("");
             // Made now, the entry sees the drive that holds the library folder.
-            ::setenv("VEK_DRIVE_Q", "/usr", 1);
+            vektest::setvariable("VEK_DRIVE_Q", "/usr");
             std::exit(str(filesys::tostandard("Q:\\lib\\x")) == "{system}:x" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -181,7 +181,7 @@ TEST_F(Registry, NumbersAreFourBytes) {
         {-1, -1, "dword:ffffffff"},
         {2147483647L, 2147483647L, "dword:7fffffff"},
         {-2147483647L - 1, -2147483647L - 1, "dword:80000000"},
-        {0x100000005L, 5, "dword:00000005"},
+        {static_cast<long>(0x100000005ll), 5, "dword:00000005"},
     };
     for (auto const& c : cases) {
         ASSERT_TRUE(key.setnumber("RTobjMAX", c.stored));

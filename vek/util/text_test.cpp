@@ -587,7 +587,7 @@ TEST(TextSearch, FindreverseKeepsItsStartRules) {
             << c.hay << " / " << c.needle << " from " << c.start;
     }
     EXPECT_EQ(text("a:b:").findreverse(":"), 1);
-    EXPECT_EQ(text("a:b:").findreverse(":", 0x100000001L), 1);
+    EXPECT_EQ(text("a:b:").findreverse(":", static_cast<long>(0x100000001ll)), 1);
     EXPECT_EQ(text("ab").findreverse(static_cast<char const*>(nullptr), -1), -1);
 }
 

@@ -133,7 +133,7 @@ TEST_F(dialogs, templatesaremadeindialogunits) {
 
     EXPECT_FALSE(iswindowvisible(dialog)) << "the template is not WS_VISIBLE";
     EXPECT_FALSE(iswindowvisible(item(dialog, IDC_HIDDEN)));
-    EXPECT_EQ(getwindowlong(item(dialog, IDC_CHECK), GWL_STYLE) & 0xF, BS_AUTOCHECKBOX);
+    EXPECT_EQ(getwindowlong(item(dialog, IDC_CHECK), GWL_STYLE) & 0xF, long(BS_AUTOCHECKBOX));
     EXPECT_EQ(sendmessage(dialog, DM_GETDEFID, 0, 0),
               static_cast<long>(makelong(IDOK, DC_HASDEFID)));
     EXPECT_EQ(text(item(dialog, IDC_LABEL)), "&Name:");

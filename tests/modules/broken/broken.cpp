@@ -5,7 +5,9 @@ namespace vek {
 class plugin;
 }
 
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#include "vek/api.h"
+
+#define FIXTURE_EXPORT extern "C" VEK_EXPORT
 
 extern "C" int fixture_strings_marker();
 

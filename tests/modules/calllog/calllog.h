@@ -1,10 +1,12 @@
 // A record of calls shared by the test program and the fixture modules it loads.
 #pragma once
 
+#include "vek/api.h"
+
 #include <string>
 #include <vector>
 
-#define VEK_CALLLOG_API __attribute__((visibility("default")))
+#define VEK_CALLLOG_API VEK_EXPORT
 
 // The log lives in its own shared object, which the test program and every fixture module
 // link, so that one record is seen by all of them however often the modules are loaded and

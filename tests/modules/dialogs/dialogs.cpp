@@ -1,5 +1,7 @@
 // A test module that carries only resources: dialog templates.
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#include "vek/api.h"
+
+#define FIXTURE_EXPORT extern "C" VEK_EXPORT
 
 FIXTURE_EXPORT int fixture_dialogs_marker() {
     return 11;

@@ -3,6 +3,6 @@
 
 VEK_CALLLOG_MODULE("noentries")
 
-extern "C" __attribute__((visibility("default"))) unsigned long plug_count() {
+extern "C" VEK_EXPORT unsigned long plug_count() {
     return 1;
 }

@@ -1,4 +1,6 @@
 // A test module with a string table and the three plug-in entry points.
+#include "vek/api.h"
+
 namespace vekutil {
 class text;
 }
@@ -6,7 +8,7 @@ namespace vek {
 class plugin;
 }
 
-#define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
+#define FIXTURE_EXPORT extern "C" VEK_EXPORT
 
 FIXTURE_EXPORT unsigned long plug_getcount() {
     return 2;

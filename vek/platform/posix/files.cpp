@@ -2,6 +2,7 @@
 #include "vek/platform/files.h"
 
 #include "vek/platform/posix/replace.h"
+#include "vek/platform/searchorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -163,31 +164,6 @@ bool matches(std::string_view pattern, std::string_view name) {
         ++p;
     }
     return p == pattern.size();
-}
-
-int rank(std::string const& name) {
-    if (name == ".") {
-        return 0;
-    }
-    return name == ".." ? 1 : 2;
-}
-
-bool listedbefore(direntry const& a, direntry const& b) {
-    if (rank(a.name) != rank(b.name)) {
-        return rank(a.name) < rank(b.name);
-    }
-    bool const folded =
-        std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                     [](char x, char y) { return lower(x) < lower(y); });
-    bool const foldedafter =
-        std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(),
-                                     [](char x, char y) { return lower(x) < lower(y); });
-    if (folded || foldedafter) {
-        return folded;
-    }
-    return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [](char x, char y) { return (unsigned char)x < (unsigned char)y; });
 }
 
 bool expressible(std::string_view name) {
