@@ -215,7 +215,10 @@ std::vector<double> stepsof(std::vector<picture> const& frames) {
 std::string listed(std::vector<double> const& steps) {
     std::string text;
     for (double d : steps) {
-        text += (text.empty() ? "" : " ") + std::to_string(d).substr(0, 5);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(d).substr(0, 5);
     }
     return text;
 }

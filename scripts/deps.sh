@@ -3,9 +3,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libswscale-dev libavutil-dev imagemagick libfreetype-dev fonts-dejavu-core
+    libswscale-dev libavutil-dev libavformat-dev libavcodec-dev libswresample-dev imagemagick libfreetype-dev fonts-dejavu-core
     libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev ffmpeg libosmesa6-dev libsdl2-dev
-    xvfb xdotool jq
+    xvfb xdotool jq clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
     wine wine64 wine32:i386)
 

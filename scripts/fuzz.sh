@@ -26,7 +26,7 @@ case "$mode" in
 esac
 
 packages=(clang-14 libclang-rt-14-dev cmake ninja-build libicu-dev libfreetype-dev libpng-dev
-    libjpeg62-turbo-dev)
+    libjpeg62-turbo-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 [[ "$mode" == --coverage ]] && packages+=(llvm-14)
 missing=()
 for package in "${packages[@]}"; do
@@ -50,7 +50,7 @@ if [[ "$mode" == --coverage ]]; then
     coverage=ON
 fi
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DVEK_FUZZ_COVERAGE=$coverage >/dev/null
+    -DVEK_FUZZ_COVERAGE=$coverage -DVEK_WERROR=ON >/dev/null
 cmake --build "$build"
 
 rm -rf "$build/seeds"

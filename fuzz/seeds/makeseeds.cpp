@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the library's own writers: one folder per
 // target under the folder given, each file a valid input of that reader.
 #include "fuzz/seeds/pictureseeds.h"
+#include "fuzz/seeds/videoseeds.h"
 #include "fuzz/support/fuzzfiles.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/pluginorg.h"
@@ -347,6 +348,12 @@ void resourceseeds() {
     }
 }
 
+void videoseeds() {
+    for (auto const& [name, bytes] : vekfuzz::videoseeds()) {
+        save("videofile", name, bytes);
+    }
+}
+
 void pictureseeds() {
     for (auto const& [name, bytes] : vekfuzz::pictureseeds()) {
         save("picturefile", name, bytes);
@@ -369,6 +376,7 @@ int main(int argc, char** argv) {
     imageseeds();
     tgaseeds();
     pictureseeds();
+    videoseeds();
     orgseeds();
     registryseeds();
     resourceseeds();

@@ -11,15 +11,15 @@
 #include "vek/scene/object.h"
 #include "vek/scene/options.h"
 #include "vek/scene/surface.h"
+#include "vek/scene/types.h"
 
 namespace softengine {
 
 namespace {
 
-constexpr unsigned short cameratype = 5;
-constexpr unsigned short lighttype = 6;
-constexpr unsigned short objecttype = 7;
-constexpr unsigned short mediatype = 3;
+using vek::cameratype;
+using vek::lighttype;
+using vek::objecttype;
 // Parent chains longer than this are taken to loop.
 constexpr int deepestparent = 64;
 // Triangles are clipped this many half-widths of the view outside it, so that the fixed-point

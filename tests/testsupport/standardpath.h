@@ -15,7 +15,10 @@ inline std::string standardpath(std::filesystem::path const& native, bool folder
         if (part.empty()) {
             continue;
         }
-        out += (first ? "" : ":") + part.string();
+        if (!first) {
+            out += ':';
+        }
+        out += part.string();
         first = false;
     }
     return folder ? out + ":" : out;

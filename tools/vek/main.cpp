@@ -8,6 +8,7 @@
 #include "tools/vek/convertcommand.h"
 #include "tools/vek/democommand.h"
 #include "tools/vek/infocommand.h"
+#include "tools/vek/joincommand.h"
 #include "tools/vek/listcommand.h"
 #include "tools/vek/panelcommand.h"
 #include "tools/vek/rendercommand.h"
@@ -27,7 +28,9 @@ struct command {
 // without arguments.
 command const commands[] = {
     {"render", vektool::rendercommand,
-     "render a transition between two clips into PNG frames and a contact sheet"},
+     "render a transition between two clips into a video or PNG frames"},
+    {"join", vektool::joincommand,
+     "join two video clips with a transition over their overlap, sound crossfaded"},
     {"list", vektool::listcommand, "list the installed effects by group, with their descriptions"},
     {"check", vektool::checkcommand,
      "list what would make an effect render wrongly: errors and warnings by element"},

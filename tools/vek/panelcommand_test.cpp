@@ -179,7 +179,8 @@ class paneldesktop : public paneltool {
             number = slurp(temp.path() / "display.txt");
             return number.find('\n') != std::string::npos;
         })) << "Xvfb did not start";
-        display = ":" + number.substr(0, number.find('\n'));
+        display.assign(1, ':');
+        display += number.substr(0, number.find('\n'));
     }
 
     void TearDown() override {
@@ -253,7 +254,10 @@ class paneldesktop : public paneltool {
 
   private:
     std::string quoted(std::string const& name) const {
-        return "'" + (temp.path() / name).string() + "'";
+        std::string result(1, '\'');
+        result += (temp.path() / name).string();
+        result += '\'';
+        return result;
     }
 
     static bool shell(std::string const& command) {

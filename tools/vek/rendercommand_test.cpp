@@ -263,7 +263,7 @@ TEST_F(rendertool, failuresnamethefileandwhatiswrong) {
         {"render broken.vek --out x", 1,
          "vek: the effect file 'broken.vek': the file ends inside chunk 1"},
         {"render Crossfade --from . --out x", 1,
-         "vek: cannot read the clip '.': it is a folder, not a picture file"},
+         "vek: cannot read the clip '.': it is a folder, not a picture or video file"},
         {"render Crossfade --from absent.png --out x", 1,
          "vek: cannot read the clip 'absent.png': the file cannot be opened"},
         {"render Crossfade --to bad.png --out x", 1,

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "tools/vek/clipfeed.h"
 #include "vek/render/host.h"
 #include "vek/util/image.h"
 #include "vek/util/text.h"
@@ -16,8 +18,9 @@ inline constexpr char const configurationkey[] = "Software\\vek";
 inline constexpr char const defaultengine[] = "Soft Engine";
 
 // Host video tracks 1 and 2 are clips A and B, delivered at the frame size as BGRA pictures
-// (type 18, top row first). The product folder must be registered as "prodpath" before a
-// host is made: the catalogues are read or built from it.
+// (type 18, top row first) that refer to the pictures of their feeds without copying them. The
+// product folder must be registered as "prodpath" before a host is made: the catalogues are read or
+// built from it.
 class renderhost : public vek::host {
   public:
     renderhost();
@@ -30,16 +33,23 @@ class renderhost : public vek::host {
     // The engine the configuration names for final renders; empty when none is named.
     vekutil::text renderengine();
 
-    // Takes the pictures of both clips, scaled to width x height (stretched when the aspect
-    // differs).
+    // Takes the feeds of clips A and B, which stay the caller's. The render's clock position
+    // p shows frame firsta + p / scale of feed A and firstb + p / scale of feed B.
+    void setclips(clipfeed* a, clipfeed* b, unsigned long firsta = 0, unsigned long firstb = 0);
+    // Takes copies of two still pictures as clips A and B, scaled to width x height (stretched
+    // when the aspect differs), for hosts that have no feeds.
     void setclips(vekutil::image const& a, vekutil::image const& b, std::uint32_t width,
                   std::uint32_t height);
+    // Lets the feeds reuse every picture handed out.
+    void releaseclips();
+    // Why a clip's picture could not be had, naming the clip; empty while all went well.
+    std::string const& failure() const;
 
-    // Fills image with a copy of clip 1 or 2 that the image owns; false, the image emptied,
-    // for any other track.
+    // Points image at the feed's picture of track 1 or 2 for the current frame; false, the
+    // image emptied, for any other track or a picture that cannot be had. The picture of the
+    // frame before is released.
     bool getframe(unsigned long track, vekutil::image* image) override;
-    // Leaves the copy to the media element, which frees it when its sequence ends; the next
-    // getframe replaces it.
+    // The picture stays the feed's until a later frame's getframe.
     bool endframe(unsigned long track, vekutil::image* image) override;
     // "vek".
     vekutil::text gethostid() override;

@@ -17,8 +17,12 @@ namespace fs = std::filesystem;
 // A name in the target's folder that no other writer picks: ".NAME.partial-NUMBER".
 fs::path scratchname(fs::path const& target) {
     std::random_device random;
-    return target.parent_path() /
-           ("." + target.filename().string() + ".partial-" + std::to_string(random()));
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + a string.
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += ".partial-";
+    name += std::to_string(random());
+    return target.parent_path() / name;
 }
 
 std::string reason(int error) {

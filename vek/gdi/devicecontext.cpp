@@ -614,20 +614,12 @@ bool devicecontext::textout(long x, long y, char const* s, long n) {
     return true;
 }
 
-long devicecontext::drawtext(char const* s, long n, gdi::rect& r, unsigned format) {
-    fontface* f = face();
-    if (f == nullptr || s == nullptr) {
-        return 0;
-    }
-    if (n < 0) {
-        n = static_cast<long>(std::char_traits<char>::length(s));
-    }
-    struct textline {
-        std::string chars;
-        long underlined = -1;
-    };
-    // Prefix characters: "&x" underlines x, "&&" is a plain "&".
-    std::vector<textline> lines(1);
+namespace {
+
+// Splits text into its lines (one only with DT_SINGLELINE) and takes out the prefix characters:
+// "&x" underlines x, "&&" is a plain "&" (unless DT_NOPREFIX).
+std::vector<devicecontext::textline> splitlines(char const* s, long n, unsigned format) {
+    std::vector<devicecontext::textline> lines(1);
     bool const single = format & gdi::DT_SINGLELINE;
     for (long i = 0; i < n; ++i) {
         char const ch = s[i];
@@ -646,45 +638,73 @@ long devicecontext::drawtext(char const* s, long n, gdi::rect& r, unsigned forma
         }
         lines.back().chars += s[i];
     }
-    if ((format & gdi::DT_WORDBREAK) && !single) {
-        std::vector<textline> wrapped;
-        long const room = r.right - r.left;
-        for (textline const& whole : lines) {
-            textline rest = whole;
-            while (f->textwidth(rest.chars.data(), static_cast<long>(rest.chars.size())) > room) {
-                // Break after the last space that leaves a line that fits; a word longer than
-                // the line is broken after the first space or, without one, kept whole.
-                std::size_t cut = std::string::npos;
-                for (std::size_t k = 1; k < rest.chars.size(); ++k) {
-                    if (rest.chars[k] == ' ' &&
-                        f->textwidth(rest.chars.data(), static_cast<long>(k)) <= room) {
-                        cut = k;
-                    }
-                }
-                if (cut == std::string::npos) {
-                    cut = rest.chars.find(' ', 1);
-                }
-                if (cut == std::string::npos) {
-                    break;
-                }
-                textline head{rest.chars.substr(0, cut),
-                              rest.underlined < static_cast<long>(cut) ? rest.underlined : -1};
-                std::size_t next = cut;
-                while (next < rest.chars.size() && rest.chars[next] == ' ') {
-                    ++next;
-                }
-                rest.underlined = rest.underlined >= static_cast<long>(next)
-                                      ? rest.underlined - static_cast<long>(next)
-                                      : -1;
-                rest.chars.erase(0, next);
-                wrapped.push_back(head);
-            }
-            wrapped.push_back(rest);
-        }
-        lines = wrapped;
+    return lines;
+}
+
+// The part [from, to) of a line, with its underline moved along.
+devicecontext::textline partof(devicecontext::textline const& line, std::size_t from,
+                               std::size_t to) {
+    long const underlined =
+        line.underlined >= static_cast<long>(from) && line.underlined < static_cast<long>(to)
+            ? line.underlined - static_cast<long>(from)
+            : -1;
+    return {line.chars.substr(from, to - from), underlined};
+}
+
+// Breaks a line wider than room after the last space that leaves a part that fits; a word
+// longer than the line is broken after the first space or, without one, kept whole. The
+// spaces at a break are dropped. Each character is measured once: the widths of all prefixes
+// are summed up front (advances are never negative, so they only grow).
+void wrapline(devicecontext::textline const& line, long room, fontface& face,
+              std::vector<devicecontext::textline>& out) {
+    std::size_t const size = line.chars.size();
+    std::vector<long> prefix(size + 1, 0);
+    for (std::size_t i = 0; i < size; ++i) {
+        prefix[i + 1] =
+            prefix[i] + face.getglyph(static_cast<unsigned char>(line.chars[i])).advance;
     }
-    long const lineheight = f->height();
-    long const total = lineheight * static_cast<long>(lines.size());
+    std::size_t start = 0;
+    while (prefix[size] - prefix[start] > room) {
+        // Candidates are the spaces at k in (start, size) whose part [start, k) fits.
+        auto const first = prefix.begin() + static_cast<std::ptrdiff_t>(start + 1);
+        auto const last = prefix.begin() + static_cast<std::ptrdiff_t>(size);
+        std::size_t const fits = static_cast<std::size_t>(
+            std::upper_bound(first, last, prefix[start] + room) - prefix.begin());
+        std::size_t cut = line.chars.find_last_of(' ', fits - 1);
+        if (cut == std::string::npos || cut <= start) {
+            cut = line.chars.find(' ', start + 1);
+        }
+        if (cut == std::string::npos) {
+            break;
+        }
+        out.push_back(partof(line, start, cut));
+        start = line.chars.find_first_not_of(' ', cut);
+        if (start == std::string::npos) {
+            start = size;
+        }
+    }
+    out.push_back(partof(line, start, size));
+}
+
+} // namespace
+
+long devicecontext::drawtext(char const* s, long n, gdi::rect& r, unsigned format) {
+    fontface* f = face();
+    if (f == nullptr || s == nullptr) {
+        return 0;
+    }
+    if (n < 0) {
+        n = static_cast<long>(std::char_traits<char>::length(s));
+    }
+    std::vector<textline> lines = splitlines(s, n, format);
+    if ((format & gdi::DT_WORDBREAK) && !(format & gdi::DT_SINGLELINE)) {
+        std::vector<textline> wrapped;
+        for (textline const& line : lines) {
+            wrapline(line, r.right - r.left, *f, wrapped);
+        }
+        lines = std::move(wrapped);
+    }
+    long const total = f->height() * static_cast<long>(lines.size());
     if (format & gdi::DT_CALCRECT) {
         long widest = 0;
         for (textline const& l : lines) {
@@ -697,6 +717,15 @@ long devicecontext::drawtext(char const* s, long n, gdi::rect& r, unsigned forma
         r.bottom = r.top + total;
         return total;
     }
+    return paintlines(lines, r, format);
+}
+
+long devicecontext::paintlines(std::vector<textline> const& lines, gdi::rect const& r,
+                               unsigned format) {
+    fontface* f = face();
+    long const lineheight = f->height();
+    long const total = lineheight * static_cast<long>(lines.size());
+    bool const single = format & gdi::DT_SINGLELINE;
     long top = r.top;
     if (single && (format & gdi::DT_VCENTER)) {
         top = r.top + floordiv(r.bottom - r.top - total, 2);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "vek/gdi/gdiapi.h"
 #include "vek/gdi/gdiobjects.h"
@@ -106,6 +108,17 @@ class devicecontext {
     // One line of text with its cell's top-left corner at (x, y), in the context's coordinates;
     // underlined is the index of a character to underline, or -1.
     void paintline(long x, long y, char const* s, long n, long underlined);
+
+  public:
+    // A line of drawtext, its prefix characters taken out.
+    struct textline {
+        std::string chars;
+        long underlined = -1;
+    };
+
+  private:
+    // The lines of drawtext placed in r as format says; returns the height of the text drawn.
+    long paintlines(std::vector<textline> const& lines, gdi::rect const& r, unsigned format);
 };
 
 } // namespace vek::platform

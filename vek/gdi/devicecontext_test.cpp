@@ -959,3 +959,47 @@ TEST(DeviceContextBlits, StretchBetweenContexts) {
 }
 
 } // namespace
+
+struct wrapcase {
+    char const* text;
+    // The room is the width of this text.
+    char const* fits;
+    // The lines drawtext must make, prefix characters included.
+    std::vector<char const*> lines;
+};
+
+TEST(DeviceContextText, WordBreakSplitsAfterTheLastSpaceThatFits) {
+    wrapcase const cases[] = {
+        {"one two three", "one two", {"one two", "three"}},
+        {"one two three", "one two three", {"one two three"}},
+        {"one   two", "one", {"one", "two"}},
+        {"abcdefgh ij", "abc", {"abcdefgh", "ij"}},
+        {"abcdefgh", "abc", {"abcdefgh"}},
+        {" ab cd", " ab", {" ab", "cd"}},
+        {"a b c d", "a b", {"a b", "c d"}},
+        {"one &two", "one", {"one", "&two"}},
+        {"&one two", "one", {"&one", "two"}},
+        {"ab cd\nef gh", "ab", {"ab", "cd", "ef", "gh"}},
+    };
+    for (wrapcase const& c : cases) {
+        canvas wrapped(80, 60);
+        canvas expected(80, 60);
+        for (canvas* k : {&wrapped, &expected}) {
+            gdi::selectobject(k->dc(), gdi::getstockobject(gdi::ANSI_VAR_FONT));
+            transparentblack(*k);
+        }
+        gdi::textmetric m;
+        gdi::gettextmetrics(expected.dc(), m);
+        long const room = extentof(expected, c.fits).cx;
+        gdi::rect r{0, 0, room, 60};
+        long const height =
+            gdi::drawtext(wrapped.dc(), c.text, -1, r, gdi::DT_WORDBREAK | gdi::DT_NOCLIP);
+        EXPECT_EQ(height, static_cast<long>(c.lines.size()) * m.tmHeight) << c.text;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            long const top = static_cast<long>(i) * m.tmHeight;
+            gdi::rect line{0, top, room, top + m.tmHeight};
+            gdi::drawtext(expected.dc(), c.lines[i], -1, line, gdi::DT_SINGLELINE | gdi::DT_NOCLIP);
+        }
+        EXPECT_TRUE(wrapped.art(inks) == expected.art(inks)) << c.text;
+    }
+}

@@ -171,6 +171,89 @@ platform::customrecord* boundrecord(unsigned long control) {
     return reinterpret_cast<platform::customrecord*>(slotof(control));
 }
 
+// The requests of a combo box (the popup wrappers) or of a list box (the list wrappers) that
+// the wrappers of the two share.
+struct itemrequests {
+    unsigned int reset;
+    unsigned int add;
+    unsigned int count;
+    unsigned int setcurrent;
+    unsigned int selectprefix;
+    unsigned int getcurrent;
+    unsigned int textlength;
+    unsigned int text;
+};
+
+constexpr itemrequests popupmessages{platform::CB_RESETCONTENT, platform::CB_ADDSTRING,
+                                     platform::CB_GETCOUNT,     platform::CB_SETCURSEL,
+                                     platform::CB_SELECTSTRING, platform::CB_GETCURSEL,
+                                     platform::CB_GETLBTEXTLEN, platform::CB_GETLBTEXT};
+constexpr itemrequests listmessages{platform::LB_RESETCONTENT, platform::LB_ADDSTRING,
+                                    platform::LB_GETCOUNT,     platform::LB_SETCURSEL,
+                                    platform::LB_SELECTSTRING, platform::LB_GETCURSEL,
+                                    platform::LB_GETTEXTLEN,   platform::LB_GETTEXT};
+
+// Each does nothing, or gives 0 or false, for a control handle of 0.
+void clearitems(unsigned long control, itemrequests const& requests) {
+    if (control != 0) {
+        platform::sendmessage(control, requests.reset, 0, 0);
+    }
+}
+
+void additem(unsigned long control, itemrequests const& requests, vekutil::text const& item) {
+    if (control != 0) {
+        platform::sendmessage(control, requests.add, 0, texparam(item));
+    }
+}
+
+unsigned long itemcount(unsigned long control, itemrequests const& requests) {
+    long const count = control != 0 ? platform::sendmessage(control, requests.count, 0, 0) : 0;
+    return count > 0 ? static_cast<unsigned long>(count) : 0;
+}
+
+void selectitem(unsigned long control, itemrequests const& requests, unsigned long index) {
+    if (control != 0) {
+        platform::sendmessage(control, requests.setcurrent, index, 0);
+    }
+}
+
+void selectitem(unsigned long control, itemrequests const& requests, vekutil::text const& prefix) {
+    if (control != 0) {
+        platform::sendmessage(control, requests.selectprefix, 0, texparam(prefix));
+    }
+}
+
+// The selected item's index: the control's own answer, so no selection gives its error value
+// (-1) as an unsigned long.
+unsigned long selecteditem(unsigned long control, itemrequests const& requests) {
+    return control != 0 ? static_cast<unsigned long>(
+                              platform::sendmessage(control, requests.getcurrent, 0, 0))
+                        : 0;
+}
+
+unsigned long selectedlength(unsigned long control, itemrequests const& requests) {
+    long const selected =
+        control != 0 ? platform::sendmessage(control, requests.getcurrent, 0, 0) : -1;
+    if (selected < 0) {
+        return 0;
+    }
+    long const length = platform::sendmessage(control, requests.textlength,
+                                              static_cast<unsigned long>(selected), 0);
+    return length > 0 ? static_cast<unsigned long>(length) : 0;
+}
+
+bool selectedtext(unsigned long control, itemrequests const& requests, vekutil::text& item) {
+    if (control == 0) {
+        return false;
+    }
+    long const selected = platform::sendmessage(control, requests.getcurrent, 0, 0);
+    if (selected < 0 || !readitem(control, requests.textlength, requests.text, selected, item)) {
+        item.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 draw* dialog::ctrl_getdraw(unsigned long id) {
@@ -373,129 +456,67 @@ unsigned long dialog::radio_get(unsigned long first, unsigned long last) {
 }
 
 void dialog::popup_clear(unsigned long id) {
-    if (unsigned long popup = ctrl_gethandle(id)) {
-        platform::sendmessage(popup, platform::CB_RESETCONTENT, 0, 0);
-    }
+    clearitems(ctrl_gethandle(id), popupmessages);
 }
 
 void dialog::popup_add(unsigned long id, vekutil::text const& item) {
-    if (unsigned long popup = ctrl_gethandle(id)) {
-        platform::sendmessage(popup, platform::CB_ADDSTRING, 0, texparam(item));
-    }
+    additem(ctrl_gethandle(id), popupmessages, item);
 }
 
 unsigned long dialog::popup_getcount(unsigned long id) {
-    unsigned long popup = ctrl_gethandle(id);
-    long const count = popup != 0 ? platform::sendmessage(popup, platform::CB_GETCOUNT, 0, 0) : 0;
-    return count > 0 ? static_cast<unsigned long>(count) : 0;
+    return itemcount(ctrl_gethandle(id), popupmessages);
 }
 
 void dialog::popup_set(unsigned long id, unsigned long index) {
-    if (unsigned long popup = ctrl_gethandle(id)) {
-        platform::sendmessage(popup, platform::CB_SETCURSEL, index, 0);
-    }
+    selectitem(ctrl_gethandle(id), popupmessages, index);
 }
 
 void dialog::popup_set(unsigned long id, vekutil::text const& prefix) {
-    if (unsigned long popup = ctrl_gethandle(id)) {
-        platform::sendmessage(popup, platform::CB_SELECTSTRING, 0, texparam(prefix));
-    }
+    selectitem(ctrl_gethandle(id), popupmessages, prefix);
 }
 
 unsigned long dialog::popup_get(unsigned long id) {
-    unsigned long popup = ctrl_gethandle(id);
-    return popup != 0 ? static_cast<unsigned long>(
-                            platform::sendmessage(popup, platform::CB_GETCURSEL, 0, 0))
-                      : 0;
+    return selecteditem(ctrl_gethandle(id), popupmessages);
 }
 
 unsigned long dialog::popup_getlength(unsigned long id) {
-    unsigned long popup = ctrl_gethandle(id);
-    long const selected =
-        popup != 0 ? platform::sendmessage(popup, platform::CB_GETCURSEL, 0, 0) : platform::CB_ERR;
-    if (selected < 0) {
-        return 0;
-    }
-    long const length = platform::sendmessage(popup, platform::CB_GETLBTEXTLEN,
-                                              static_cast<unsigned long>(selected), 0);
-    return length > 0 ? static_cast<unsigned long>(length) : 0;
+    return selectedlength(ctrl_gethandle(id), popupmessages);
 }
 
 bool dialog::popup_get(unsigned long id, vekutil::text& item) {
-    unsigned long popup = ctrl_gethandle(id);
-    if (popup == 0) {
-        return false;
-    }
-    long const selected = platform::sendmessage(popup, platform::CB_GETCURSEL, 0, 0);
-    if (selected < 0 ||
-        !readitem(popup, platform::CB_GETLBTEXTLEN, platform::CB_GETLBTEXT, selected, item)) {
-        item.clear();
-        return false;
-    }
-    return true;
+    return selectedtext(ctrl_gethandle(id), popupmessages, item);
 }
 
 void dialog::list_clear(unsigned long id) {
-    if (unsigned long list = ctrl_gethandle(id)) {
-        platform::sendmessage(list, platform::LB_RESETCONTENT, 0, 0);
-    }
+    clearitems(ctrl_gethandle(id), listmessages);
 }
 
 void dialog::list_add(unsigned long id, vekutil::text const& item) {
-    if (unsigned long list = ctrl_gethandle(id)) {
-        platform::sendmessage(list, platform::LB_ADDSTRING, 0, texparam(item));
-    }
+    additem(ctrl_gethandle(id), listmessages, item);
 }
 
 unsigned long dialog::list_getcount(unsigned long id) {
-    unsigned long list = ctrl_gethandle(id);
-    long const count = list != 0 ? platform::sendmessage(list, platform::LB_GETCOUNT, 0, 0) : 0;
-    return count > 0 ? static_cast<unsigned long>(count) : 0;
+    return itemcount(ctrl_gethandle(id), listmessages);
 }
 
 void dialog::list_set(unsigned long id, unsigned long index) {
-    if (unsigned long list = ctrl_gethandle(id)) {
-        platform::sendmessage(list, platform::LB_SETCURSEL, index, 0);
-    }
+    selectitem(ctrl_gethandle(id), listmessages, index);
 }
 
 void dialog::list_set(unsigned long id, vekutil::text const& prefix) {
-    if (unsigned long list = ctrl_gethandle(id)) {
-        platform::sendmessage(list, platform::LB_SELECTSTRING, 0, texparam(prefix));
-    }
+    selectitem(ctrl_gethandle(id), listmessages, prefix);
 }
 
 unsigned long dialog::list_get(unsigned long id) {
-    unsigned long list = ctrl_gethandle(id);
-    return list != 0 ? static_cast<unsigned long>(
-                           platform::sendmessage(list, platform::LB_GETCURSEL, 0, 0))
-                     : 0;
+    return selecteditem(ctrl_gethandle(id), listmessages);
 }
 
 unsigned long dialog::list_getlength(unsigned long id) {
-    unsigned long list = ctrl_gethandle(id);
-    long const selected =
-        list != 0 ? platform::sendmessage(list, platform::LB_GETCURSEL, 0, 0) : platform::LB_ERR;
-    if (selected < 0) {
-        return 0;
-    }
-    long const length = platform::sendmessage(list, platform::LB_GETTEXTLEN,
-                                              static_cast<unsigned long>(selected), 0);
-    return length > 0 ? static_cast<unsigned long>(length) : 0;
+    return selectedlength(ctrl_gethandle(id), listmessages);
 }
 
 bool dialog::list_get(unsigned long id, vekutil::text& item) {
-    unsigned long list = ctrl_gethandle(id);
-    if (list == 0) {
-        return false;
-    }
-    long const selected = platform::sendmessage(list, platform::LB_GETCURSEL, 0, 0);
-    if (selected < 0 ||
-        !readitem(list, platform::LB_GETTEXTLEN, platform::LB_GETTEXT, selected, item)) {
-        item.clear();
-        return false;
-    }
-    return true;
+    return selectedtext(ctrl_gethandle(id), listmessages, item);
 }
 
 void dialog::list_setselect(unsigned long id, unsigned long index, bool selected) {
@@ -536,7 +557,7 @@ long dialog::list_getselected(unsigned long id, unsigned long n, vekutil::text& 
         return -1;
     }
     long const index = selected[n];
-    return readitem(list, platform::LB_GETTEXTLEN, platform::LB_GETTEXT, index, item) ? index : -1;
+    return readitem(list, listmessages.textlength, listmessages.text, index, item) ? index : -1;
 }
 
 bool dialog::tab_clear(unsigned long id) {

@@ -121,8 +121,10 @@ TEST_F(pluginorgtest, theplugininthemodulefoundlaterinthescanwins) {
         char const* desc;
     };
     clash const cases[] = {
-        {"a.dll", "b.dll", vektest::twin::enginedesc},   {"b.dll", "a.dll", vektest::engine::desc},
-        {"a/z.dll", "b.dll", vektest::twin::enginedesc}, {"c/x.dll", "b.dll", vektest::engine::desc},
+        {"a.dll", "b.dll", vektest::twin::enginedesc},
+        {"b.dll", "a.dll", vektest::engine::desc},
+        {"a/z.dll", "b.dll", vektest::twin::enginedesc},
+        {"c/x.dll", "b.dll", vektest::engine::desc},
         {"a/b/c.dll", "a/a.dll", vektest::engine::desc},
     };
     for (clash const& c : cases) {

@@ -154,7 +154,8 @@ TEST(renderfields, copiestakeeveryfieldandpointtheireffecthere) {
     // The copied effect's plug-ins would be made through this render.
     render c;
     c = a;
-    c = c;
+    auto const& self = c;
+    c = self;
     EXPECT_EQ(c.getwidth(), 64u);
     ASSERT_NE(c.geteffect()->getoptions(), nullptr);
     EXPECT_EQ(c.geteffect()->getoptions()->getholdstart(), 0.1f);

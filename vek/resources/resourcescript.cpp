@@ -324,7 +324,11 @@ class scriptparser {
         if (!value) {
             return std::nullopt;
         }
-        return "#" + std::to_string(*value);
+        // Appended rather than "#" + text: GCC 12 at -O3 warns falsely (-Wrestrict) about the
+        // copy that operator+ of a literal and a string inlines.
+        std::string numbered(1, '#');
+        numbered += std::to_string(*value);
+        return numbered;
     }
 
     std::optional<std::string> classname() {

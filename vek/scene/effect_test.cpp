@@ -341,7 +341,8 @@ TEST(effectvalue, copiesclonetheelementsandlinkthem) {
     assigned = e;
     EXPECT_TRUE(assigned == e);
     EXPECT_EQ(assigned.getlistcount(6), 0u);
-    assigned = assigned;
+    auto const& self = assigned;
+    assigned = self;
     EXPECT_TRUE(assigned == e);
 }
 

@@ -303,7 +303,8 @@ TEST(options, copiesassignmentandclone) {
     options assigned;
     assigned = original;
     EXPECT_TRUE(assigned == original);
-    assigned = assigned;
+    auto const& self = assigned;
+    assigned = self;
     EXPECT_TRUE(assigned == original);
     options source = changed();
     std::unique_ptr<vek::element> clone(source.clone());

@@ -392,7 +392,8 @@ TEST(surface, copiessharethelinks) {
     EXPECT_TRUE(assigned == original);
     EXPECT_EQ(assigned.getmediaptr(), &media);
     EXPECT_EQ(assigned.getenginedata(), &engine);
-    assigned = assigned;
+    auto const& self = assigned;
+    assigned = self;
     EXPECT_EQ(assigned.getmediaptr(), &media);
     std::unique_ptr<vek::element> clone(original.clone());
     auto* typed = dynamic_cast<surface*>(clone.get());

@@ -15,7 +15,7 @@ constexpr std::uint32_t chunkid(char const (&s)[5]) {
 }
 
 class VEK_API chunk {
-public:
+  public:
     std::uint32_t id = 0;
     std::uint32_t size = 0;
     unsigned char* data = nullptr; // owned block of size bytes, or null

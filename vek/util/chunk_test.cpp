@@ -52,7 +52,8 @@ TEST(Chunk, CopiesOwnTheirBlocks) {
         EXPECT_NE(copy->data, a.data);
         EXPECT_EQ(std::memcmp(copy->data, "xyz", 3), 0);
     }
-    c = c;
+    auto const& self = c;
+    c = self;
     EXPECT_EQ(std::memcmp(c.data, "xyz", 3), 0);
 }
 

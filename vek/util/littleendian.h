@@ -18,7 +18,9 @@ inline void put32(unsigned char* p, std::uint32_t v) {
     p[3] = std::uint8_t(v >> 24);
 }
 
-inline void putfloat(unsigned char* p, float v) { put32(p, std::bit_cast<std::uint32_t>(v)); }
+inline void putfloat(unsigned char* p, float v) {
+    put32(p, std::bit_cast<std::uint32_t>(v));
+}
 
 inline std::uint16_t get16(unsigned char const* p) {
     return std::uint16_t(p[0] | p[1] << 8);
@@ -29,6 +31,8 @@ inline std::uint32_t get32(unsigned char const* p) {
            std::uint32_t(p[3]) << 24;
 }
 
-inline float getfloat(unsigned char const* p) { return std::bit_cast<float>(get32(p)); }
+inline float getfloat(unsigned char const* p) {
+    return std::bit_cast<float>(get32(p));
+}
 
 } // namespace vekutil::le

@@ -152,13 +152,17 @@ TEST_F(Registry, StringsRoundTripThroughTheFile) {
     registry writer;
     ASSERT_TRUE(writer.create(2, "Software\\Vek"));
     for (std::size_t i = 0; i < std::size(values); ++i) {
-        ASSERT_TRUE(writer.setstring(("v" + std::to_string(i)).c_str(), values[i]));
+        text name("v");
+        name += long(i);
+        ASSERT_TRUE(writer.setstring(name, values[i]));
     }
     registry reader;
     ASSERT_TRUE(reader.open(2, "Software\\Vek"));
     for (std::size_t i = 0; i < std::size(values); ++i) {
+        text name("V");
+        name += long(i);
         text out;
-        EXPECT_TRUE(reader.getstring(("V" + std::to_string(i)).c_str(), out)) << i;
+        EXPECT_TRUE(reader.getstring(name, out)) << i;
         EXPECT_STREQ(out.cstring(), values[i]);
     }
     std::string const file = storefile("user.reg");

@@ -385,7 +385,10 @@ class magickfile : public tgafile, public ::testing::WithParamInterface<magickca
         return std::system(("convert " + arguments + " >/dev/null 2>&1").c_str());
     }
     std::string at(std::string const& name) const {
-        return "'" + (temp.path() / name).string() + "'";
+        std::string result(1, '\'');
+        result += (temp.path() / name).string();
+        result += '\'';
+        return result;
     }
     bool haveconvert() const {
         return run("-size 1x1 xc:red " + at("probe.tga")) == 0 &&

@@ -112,7 +112,7 @@ TEST_F(ConfigStore, RefusedOrUnchangedUpdatesLeaveTheFile) {
     EXPECT_EQ(temp.readfile("store.reg"), "content");
 
     EXPECT_FALSE(updateconfigfile("", [](std::string const*, std::string& out) {
-        out = "x";
+        out.assign(1, 'x');
         return configchange::replace;
     }));
 }
@@ -123,7 +123,7 @@ TEST_F(ConfigStore, UpdateFailsWhereNoFolderCanBeMade) {
     EXPECT_FALSE(
         updateconfigfile(file("plain/store.reg"), [&](std::string const*, std::string& out) {
             called = true;
-            out = "x";
+            out.assign(1, 'x');
             return configchange::replace;
         }));
     EXPECT_FALSE(called);

@@ -43,8 +43,10 @@ std::string environment(std::string const& name) {
 
 std::string drivefolder(char letter) {
     std::string folder = environment(std::string("VEK_DRIVE_") + upper(letter));
+    // The root is made whole, not assigned from a literal: GCC 12 at -O3 warns falsely
+    // (-Wrestrict) about the copy that assigning a literal inlines.
     if (folder.empty() && upper(letter) == 'Z') {
-        folder = "/";
+        return std::string(1, '/');
     }
     return folder;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "vek/gdi/gdiapi.h"
+#include "vek/windowsystem/winapi.h"
+#include "vek/windowsystem/windows.h"
 #include "vek/windowsystem/windowsystem.h"
 
 #include <functional>
@@ -62,5 +64,85 @@ void notifyscroll(unsigned long control, bool vertical, unsigned long request,
                   unsigned long position);
 // Sends WM_NOTIFY with the code to the parent and returns its answer.
 long notifycode(unsigned long control, int code);
+
+// The timer of controls that repeat an action while a mouse button is held on them: the first
+// repeat comes after repeatfirstdelay, the next ones every repeatdelay milliseconds.
+constexpr unsigned long repeattimer = 1;
+constexpr unsigned long repeatfirstdelay = 400;
+constexpr unsigned long repeatdelay = 50;
+
+// The window procedure that the scroll bar, trackbar and tab control share. Control names
+// static functions (or function pointers):
+//   data(window)          the control's record, made on the first call (at WM_CREATE)
+//   paint(window), press(window, lparam), refresh(window) (focus, enabling, size)
+//   key(window, vk, down) a key pressed or released
+//   request(window, record, message, wparam, lparam) the messages firstrequest..lastrequest
+// and, for a control that follows the mouse while its button is held (with the capture),
+//   drag(window, lparam), release(window), repeat(window) (the repeat timer, restarted at
+//   repeatdelay)
+// Every other message goes to defwindowproc.
+template <class Control>
+long controlproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+    constexpr bool follows = requires {
+        Control::drag;
+    };
+    switch (message) {
+    case WM_CREATE:
+        Control::data(window);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        Control::paint(window);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        Control::press(window, lparam);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        Control::key(window, wparam, message == WM_KEYDOWN);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SIZE:
+        Control::refresh(window);
+        return 0;
+    default:
+        break;
+    }
+    if constexpr (follows) {
+        switch (message) {
+        case WM_MOUSEMOVE:
+            Control::drag(window, lparam);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CANCELMODE:
+            Control::release(window);
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (static_cast<unsigned long>(lparam) != window) {
+                Control::release(window);
+            }
+            return 0;
+        case WM_TIMER:
+            if (wparam == repeattimer) {
+                settimer(window, repeattimer, repeatdelay, nullptr);
+                Control::repeat(window);
+            }
+            return 0;
+        default:
+            break;
+        }
+    }
+    auto* data = Control::data(window);
+    if (data == nullptr || message < Control::firstrequest || message > Control::lastrequest) {
+        return defwindowproc(window, message, wparam, lparam);
+    }
+    return Control::request(window, *data, message, wparam, lparam);
+}
 
 } // namespace vek::platform

@@ -22,9 +22,6 @@ namespace vek::platform {
 
 namespace {
 
-constexpr unsigned long repeattimer = 1;
-constexpr unsigned long firstdelay = 400;
-constexpr unsigned long repeatdelay = 50;
 constexpr long smallestthumb = 8;
 
 enum class part { none, lowarrow, lowtrack, thumb, hightrack, higharrow };
@@ -162,7 +159,7 @@ void press(unsigned long window, long lparam) {
         return;
     }
     refresh(window);
-    settimer(window, repeattimer, firstdelay, nullptr);
+    settimer(window, repeattimer, repeatfirstdelay, nullptr);
     repeatpress(window);
 }
 
@@ -372,60 +369,24 @@ long barrequest(unsigned long window, scrolldata& data, unsigned int message, un
     }
 }
 
+struct scrollbar {
+    static constexpr auto data = dataof;
+    static constexpr auto paint = paintbar;
+    static constexpr auto press = vek::platform::press;
+    static constexpr auto drag = vek::platform::drag;
+    static constexpr auto release = vek::platform::release;
+    static constexpr auto repeat = repeatpress;
+    static constexpr auto key = vek::platform::key;
+    static constexpr auto refresh = vek::platform::refresh;
+    static constexpr auto request = barrequest;
+    static constexpr unsigned int firstrequest = SBM_SETPOS;
+    static constexpr unsigned int lastrequest = SBM_GETSCROLLINFO;
+};
+
 } // namespace
 
 long scrollbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    switch (message) {
-    case WM_CREATE:
-        dataof(window);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        paintbar(window);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        press(window, lparam);
-        return 0;
-    case WM_MOUSEMOVE:
-        drag(window, lparam);
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-        release(window);
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (static_cast<unsigned long>(lparam) != window) {
-            release(window);
-        }
-        return 0;
-    case WM_TIMER:
-        if (wparam == repeattimer) {
-            settimer(window, repeattimer, repeatdelay, nullptr);
-            repeatpress(window);
-        }
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        key(window, wparam, message == WM_KEYDOWN);
-        return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-    case WM_SIZE:
-        refresh(window);
-        return 0;
-    default:
-        break;
-    }
-    scrolldata* data = dataof(window);
-    if (data == nullptr || message < SBM_SETPOS || message > SBM_GETSCROLLINFO) {
-        return defwindowproc(window, message, wparam, lparam);
-    }
-    return barrequest(window, *data, message, wparam, lparam);
+    return controlproc<scrollbar>(window, message, wparam, lparam);
 }
 
 } // namespace vek::platform

@@ -254,47 +254,34 @@ long stripreq(unsigned long window, tabdata& data, unsigned int message, unsigne
     }
 }
 
+// The arrow keys move to the tab beside the current one.
+void key(unsigned long window, unsigned long vk, bool down) {
+    tabdata* data = dataof(window);
+    if (!down || data == nullptr) {
+        return;
+    }
+    if (vk == VK_LEFT) {
+        pick(window, data->current - 1);
+    } else if (vk == VK_RIGHT) {
+        pick(window, data->current + 1);
+    }
+}
+
+struct tabcontrol {
+    static constexpr auto data = dataof;
+    static constexpr auto paint = paintstrip;
+    static constexpr auto press = vek::platform::press;
+    static constexpr auto key = vek::platform::key;
+    static constexpr auto refresh = vek::platform::refresh;
+    static constexpr auto request = stripreq;
+    static constexpr unsigned int firstrequest = TCM_FIRST;
+    static constexpr unsigned int lastrequest = TCM_SETCURFOCUS;
+};
+
 } // namespace
 
 long tabcontrolproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    switch (message) {
-    case WM_CREATE:
-        dataof(window);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        paintstrip(window);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        press(window, lparam);
-        return 0;
-    case WM_KEYDOWN:
-        if (tabdata* data = dataof(window); data != nullptr) {
-            if (wparam == VK_LEFT) {
-                pick(window, data->current - 1);
-            } else if (wparam == VK_RIGHT) {
-                pick(window, data->current + 1);
-            }
-        }
-        return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-    case WM_SIZE:
-        refresh(window);
-        return 0;
-    default:
-        break;
-    }
-    tabdata* data = dataof(window);
-    if (data == nullptr || message < TCM_FIRST || message > TCM_SETCURFOCUS) {
-        return defwindowproc(window, message, wparam, lparam);
-    }
-    return stripreq(window, *data, message, wparam, lparam);
+    return controlproc<tabcontrol>(window, message, wparam, lparam);
 }
 
 } // namespace vek::platform

@@ -27,9 +27,6 @@ namespace vek::platform {
 
 namespace {
 
-constexpr unsigned long repeattimer = 1;
-constexpr unsigned long firstdelay = 400;
-constexpr unsigned long repeatdelay = 50;
 constexpr long inset = 8;
 constexpr long thumbhalf = 5;
 
@@ -162,7 +159,7 @@ void press(unsigned long window, long lparam) {
         return;
     }
     data->pressed = along < c ? action::pageup : action::pagedown;
-    settimer(window, repeattimer, firstdelay, nullptr);
+    settimer(window, repeattimer, repeatfirstdelay, nullptr);
     page(window);
 }
 
@@ -360,60 +357,24 @@ long barrequest(unsigned long window, trackdata& data, unsigned int message, uns
     }
 }
 
+struct trackbar {
+    static constexpr auto data = dataof;
+    static constexpr auto paint = paintbar;
+    static constexpr auto press = vek::platform::press;
+    static constexpr auto drag = vek::platform::drag;
+    static constexpr auto release = vek::platform::release;
+    static constexpr auto repeat = page;
+    static constexpr auto key = vek::platform::key;
+    static constexpr auto refresh = vek::platform::refresh;
+    static constexpr auto request = barrequest;
+    static constexpr unsigned int firstrequest = TBM_GETPOS;
+    static constexpr unsigned int lastrequest = TBM_GETCHANNELRECT;
+};
+
 } // namespace
 
 long trackbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
-    switch (message) {
-    case WM_CREATE:
-        dataof(window);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        paintbar(window);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        press(window, lparam);
-        return 0;
-    case WM_MOUSEMOVE:
-        drag(window, lparam);
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-        release(window);
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (static_cast<unsigned long>(lparam) != window) {
-            release(window);
-        }
-        return 0;
-    case WM_TIMER:
-        if (wparam == repeattimer) {
-            settimer(window, repeattimer, repeatdelay, nullptr);
-            page(window);
-        }
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        key(window, wparam, message == WM_KEYDOWN);
-        return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-    case WM_SIZE:
-        refresh(window);
-        return 0;
-    default:
-        break;
-    }
-    trackdata* data = dataof(window);
-    if (data == nullptr || message < TBM_GETPOS || message > TBM_GETCHANNELRECT) {
-        return defwindowproc(window, message, wparam, lparam);
-    }
-    return barrequest(window, *data, message, wparam, lparam);
+    return controlproc<trackbar>(window, message, wparam, lparam);
 }
 
 } // namespace vek::platform

@@ -1,0 +1,497 @@
+// Tests of `vek render` with video clips and video output, and of `vek join`, running the built
+// command on clips that FFmpeg makes at test time and reading what it writes back through FFmpeg.
+// Each clip's frames carry their own number in eight black or white stripes, so every frame of
+// the output can be traced to the frame of A or B it shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/modules/blend/blend.h"
+#include "tests/testsupport/commandrun.h"
+#include "tests/testsupport/productfolder.h"
+#include "tests/testsupport/tempfolder.h"
+#include "vek/scene/effect.h"
+#include "vek/scene/media.h"
+#include "vek/util/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int clipwidth = 64;
+constexpr int clipheight = 48;
+
+std::string slurp(fs::path const& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using outcome = vektest::commandoutcome;
+
+// Runs a shell command in the folder; its output goes through files in the folder above.
+outcome shell(fs::path const& folder, std::string const& command) {
+    return vektest::runcommand("(" + command + ")", folder, folder.parent_path(), "");
+}
+
+// The picture of frame n of a clip: grey, a white band at the top, and bit b of n as a white
+// (1) or black (0) stripe in columns 8b to 8b + 7, rows 16 to 31.
+void drawnumbered(int n, std::vector<unsigned char>& rgb) {
+    rgb.assign(std::size_t(clipwidth * clipheight * 3), 100);
+    for (int y = 0; y < clipheight; ++y) {
+        for (int x = 0; x < clipwidth; ++x) {
+            unsigned char* p = &rgb[std::size_t((y * clipwidth + x) * 3)];
+            if (y < 8) {
+                p[0] = p[1] = p[2] = 255;
+            } else if (y >= 16 && y < 32) {
+                p[0] = p[1] = p[2] = ((n >> (x / 8)) & 1) != 0 ? 255 : 0;
+            }
+        }
+    }
+}
+
+// The number that a frame of w x h RGB pixels shows, its clip placed at (x0, y0) unscaled.
+int numberof(unsigned char const* rgb, int w, int x0 = 0, int y0 = 0) {
+    int n = 0;
+    for (int b = 0; b < 8; ++b) {
+        unsigned char const* p = rgb + std::size_t(((y0 + 24) * w + x0 + 8 * b + 4) * 3);
+        n |= (p[0] > 128 ? 1 : 0) << b;
+    }
+    return n;
+}
+
+// A video read back by FFmpeg as RGB frames.
+struct decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<std::vector<unsigned char>> frames;
+    std::vector<int> numbers() const {
+        std::vector<int> n;
+        for (auto const& f : frames) {
+            n.push_back(numberof(f.data(), width));
+        }
+        return n;
+    }
+};
+
+class videotool : public vektest::tempfoldertest {
+  protected:
+    vektest::productfolder product{temp};
+    vektest::scopedenv registry{"VEK_REGISTRY", (temp.path() / "store").string()};
+    vektest::scopedenv productenv{"VEK_PRODUCT", product.path().string()};
+    fs::path work = temp.path() / "work";
+
+    void SetUp() override {
+        fs::create_directories(work);
+        product.addmodule(VEK_FIXTURE_BLEND, "blend.so");
+        // The blending engine shows these effects' two media elements blended: both clip A,
+        // or both clip B, so that every frame is exactly one clip's picture.
+        writeeffect("ShowA", "Host Video 1");
+        writeeffect("ShowB", "Host Video 2");
+        vekutil::registry key;
+        ASSERT_TRUE(key.create(2, "Software\\vek"));
+        key.setstring("Rend_Engine", vektest::blend::name);
+    }
+
+    void writeeffect(std::string const& name, char const* track) const {
+        vek::effect e;
+        e.setname(name.c_str());
+        e.addelement(0, e.newelement(0, 0.0f, 1.0f, 0, 0, ""));
+        for (int i = 0; i < 2; ++i) {
+            auto* clip = static_cast<vek::media*>(e.newelement(3, 0.0f, 1.0f, 0, 0, ""));
+            clip->setfilename(track);
+            e.addelement(3, clip);
+        }
+        ASSERT_TRUE(
+            e.write(vektest::productfolder::standard("effects/Tests/" + name + ".vek").c_str()));
+    }
+
+    // A clip of `frames` numbered frames at `rate`, made by the ffmpeg command; with a tone of
+    // `tone` Hz (0: none) as long as the picture. `extra` goes before the output name.
+    void makeclip(std::string const& name, int frames, int rate, int tone = 0,
+                  std::string const& extra = "") const {
+        std::ofstream raw(work / "clip.rgb", std::ios::binary);
+        std::vector<unsigned char> rgb;
+        for (int n = 0; n < frames; ++n) {
+            drawnumbered(n, rgb);
+            raw.write(reinterpret_cast<char const*>(rgb.data()), std::streamsize(rgb.size()));
+        }
+        raw.close();
+        std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 -s " +
+                              std::to_string(clipwidth) + "x" + std::to_string(clipheight) +
+                              " -r " + std::to_string(rate) + " -i clip.rgb";
+        if (tone > 0) {
+            command += " -f lavfi -i sine=frequency=" + std::to_string(tone) +
+                       ":sample_rate=48000:duration=" + std::to_string(double(frames) / rate) +
+                       " -c:a aac";
+        }
+        command += " -c:v libx264 -crf 10 -pix_fmt yuv420p -g 12 " + extra + " " + name;
+        outcome const made = shell(work, command);
+        ASSERT_EQ(made.status, 0) << made.err;
+        fs::remove(work / "clip.rgb");
+    }
+
+    outcome vek(std::string const& arguments) const {
+        return shell(work, std::string("'") + VEK_TOOL + "' " + arguments);
+    }
+
+    decoded readvideo(std::string const& name) const {
+        decoded result;
+        outcome const probe = shell(work, "ffprobe -v error -select_streams v:0 -show_entries "
+                                          "stream=width,height -of csv=p=0 " +
+                                              name);
+        EXPECT_EQ(probe.status, 0) << probe.err;
+        if (std::sscanf(probe.out.c_str(), "%d,%d", &result.width, &result.height) != 2) {
+            ADD_FAILURE() << "no size for " << name << ": " << probe.out;
+            return result;
+        }
+        outcome const run =
+            shell(work, "ffmpeg -v error -y -i " + name +
+                            " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 back.rgb");
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string const bytes = slurp(work / "back.rgb");
+        fs::remove(work / "back.rgb");
+        std::size_t const size = std::size_t(result.width) * std::size_t(result.height) * 3;
+        for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+            result.frames.emplace_back(bytes.begin() + std::ptrdiff_t(at),
+                                       bytes.begin() + std::ptrdiff_t(at + size));
+        }
+        return result;
+    }
+
+    // The sound track as mono floating-point samples at 48 kHz, and its length in seconds.
+    std::vector<float> readsound(std::string const& name) const {
+        outcome const run =
+            shell(work, "ffmpeg -v error -y -i " + name + " -vn -ac 1 -ar 48000 -f f32le back.pcm");
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string const bytes = slurp(work / "back.pcm");
+        fs::remove(work / "back.pcm");
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        return samples;
+    }
+
+    // Whether the folder holds no file left from an unfinished write.
+    static bool nopartial(fs::path const& folder) {
+        for (fs::directory_entry const& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.path().filename().string().find(".partial") != std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+std::vector<int> counting(int from, int count, int step = 1) {
+    std::vector<int> n;
+    for (int i = 0; i < count; ++i) {
+        n.push_back(from + i * step);
+    }
+    return n;
+}
+
+struct tailcase {
+    char const* clipa; // made by makeclip with its extra arguments
+    char const* extra;
+    char const* effect;
+    char const* options;
+    char const* out;
+    std::vector<int> want; // the numbers that the output's frames show
+};
+
+TEST_F(videotool, everyframeisthetailofaortheheadofb) {
+    makeclip("b.mp4", 30, 25);
+    tailcase const cases[] = {
+        {"a.mp4", "", "ShowA", "--frames 10", "out.mp4", counting(30, 10)},
+        {"a.mp4", "", "ShowB", "--frames 10", "out.mkv", counting(0, 10)},
+        {"a.mp4", "", "ShowA", "--duration 0.4", "out.mov", counting(30, 10)},
+        // A file whose first timestamp is not 0 (MPEG-TS starts at 1.4 s).
+        {"a.ts", "-f mpegts", "ShowA", "--frames 10", "out.avi", counting(30, 10)},
+        {"a.ts", "-f mpegts", "ShowB", "--frames 10", "out.webm", counting(0, 10)},
+        // Clips shorter than the transition: A holds its first frame, B its last.
+        {"a.mp4", "", "ShowA", "--frames 45", "long.mp4",
+         [] {
+             std::vector<int> n(5, 0);
+             auto const rest = counting(0, 40);
+             n.insert(n.end(), rest.begin(), rest.end());
+             return n;
+         }()},
+        {"a.mp4", "", "ShowB", "--frames 35", "long.mp4",
+         [] {
+             std::vector<int> n = counting(0, 30);
+             n.insert(n.end(), 5, 29);
+             return n;
+         }()},
+        // Output at half A's rate: every other frame of A's last 0.8 seconds.
+        {"a.mp4", "", "ShowA", "--frames 10 --fps 12.5", "half.mp4", counting(20, 10, 2)},
+    };
+    for (tailcase const& c : cases) {
+        SCOPED_TRACE(std::string(c.clipa) + " " + c.effect + " " + c.options + " " + c.out);
+        if (!fs::exists(work / c.clipa)) {
+            makeclip(c.clipa, 40, 25, 0, c.extra);
+        }
+        outcome const run = vek(std::string("render ") + c.effect + " --from " + c.clipa +
+                                " --to b.mp4 " + c.options + " --out " + c.out);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        decoded const video = readvideo(c.out);
+        EXPECT_EQ(video.width, clipwidth);
+        EXPECT_EQ(video.height, clipheight);
+        EXPECT_EQ(video.numbers(), c.want);
+        fs::remove(work / c.out);
+    }
+    EXPECT_TRUE(nopartial(work));
+}
+
+TEST_F(videotool, pngframesofavideotransitionandthefolderholdsonlythisrun) {
+    makeclip("a.mp4", 40, 25);
+    fs::create_directories(work / "frames");
+    for (char const* name : {"frame0007.png", "frame0011.png", "frame12.png", "notes.txt"}) {
+        std::ofstream(work / "frames" / name) << "from before";
+    }
+    outcome const run = vek("render ShowA --from a.mp4 --frames 5 --out frames");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (fs::directory_entry const& entry : fs::directory_iterator(work / "frames")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"contact.png", "frame0001.png", "frame0002.png",
+                                               "frame0003.png", "frame0004.png", "frame0005.png",
+                                               "frame12.png", "notes.txt"}));
+    decoded const frames = readvideo("frames/frame%04d.png");
+    EXPECT_EQ(frames.numbers(), counting(35, 5));
+}
+
+struct fitcase {
+    char const* mode;
+    int x, y;      // a pixel of the 96 x 48 frame
+    int low, high; // the range its red channel lies in
+};
+
+TEST_F(videotool, clipsofanothershapearefittedfilledorstretched) {
+    makeclip("a.mp4", 12, 25);
+    fitcase const cases[] = {
+        {"fit", 4, 4, 0, 10},       // the bar beside the picture
+        {"fit", 48, 4, 240, 255},   // the white band of the picture
+        {"fill", 4, 46, 85, 115},   // the grey below the stripes; the band is cropped away
+        {"stretch", 4, 4, 240, 255} // the band, stretched to the frame's edge
+    };
+    for (fitcase const& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+        outcome const run = vek(std::string("render ShowA --from a.mp4 --frames 3 --size 96x48 "
+                                            "--fit ") +
+                                c.mode + " --out fit.mp4");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string const note = "has another shape than the 96x48 frame";
+        std::size_t const first = run.err.find(note);
+        EXPECT_NE(first, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(note, first + 1), std::string::npos) << "reported once";
+        decoded const video = readvideo("fit.mp4");
+        ASSERT_EQ(video.width, 96);
+        ASSERT_EQ(video.frames.size(), 3u);
+        for (auto const& frame : video.frames) {
+            int const red = frame[std::size_t((c.y * 96 + c.x) * 3)];
+            EXPECT_GE(red, c.low);
+            EXPECT_LE(red, c.high);
+        }
+    }
+    // Fitted unscaled in the middle, the numbers read as they were.
+    decoded const fitted = [&] {
+        vek("render ShowA --from a.mp4 --frames 3 --size 96x48 --out fit.mp4");
+        return readvideo("fit.mp4");
+    }();
+    for (std::size_t i = 0; i < fitted.frames.size(); ++i) {
+        EXPECT_EQ(numberof(fitted.frames[i].data(), 96, 16, 0), int(9 + i));
+    }
+}
+
+// The level of a sound over a window of samples: the root mean square.
+double level(std::vector<float> const& samples, double from, double seconds) {
+    std::size_t const start = std::size_t(from * 48000.0);
+    std::size_t const count = std::size_t(seconds * 48000.0);
+    double sum = 0.0;
+    for (std::size_t i = start; i < start + count && i < samples.size(); ++i) {
+        sum += double(samples[i]) * double(samples[i]);
+    }
+    return std::sqrt(sum / double(count));
+}
+
+TEST_F(videotool, ajoinholdsallofathenbwiththeirsoundcrossfaded) {
+    makeclip("a.mp4", 40, 25, 440);
+    makeclip("b.mp4", 30, 25, 660);
+    for (char const* effect : {"ShowA", "ShowB"}) {
+        SCOPED_TRACE(effect);
+        outcome const run =
+            vek(std::string("join a.mp4 b.mp4 --effect ") + effect + " --duration 0.4 --out j.mp4");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("60 frames"), std::string::npos) << run.out;
+        // 40 + 30 - 10 frames: A's 40, then B's 10 to 29; the overlap shows A's last ten or
+        // B's first ten.
+        std::vector<int> want = counting(0, 40);
+        if (std::string(effect) == "ShowB") {
+            std::vector<int> const head = counting(0, 10);
+            std::copy(head.begin(), head.end(), want.begin() + 30);
+        }
+        std::vector<int> const rest = counting(10, 20);
+        want.insert(want.end(), rest.begin(), rest.end());
+        EXPECT_EQ(readvideo("j.mp4").numbers(), want);
+    }
+    // The sound lasts as long as the picture, 2.4 seconds (give or take an AAC frame), and
+    // keeps its level through the overlap (1.2 to 1.6 s), as an equal-power fade does: a
+    // straight fade would dip to 0.71 in the middle.
+    std::vector<float> const sound = readsound("j.mp4");
+    EXPECT_NEAR(double(sound.size()) / 48000.0, 2.4, 0.05);
+    double const before = level(sound, 0.5, 0.2);
+    double const middle = level(sound, 1.35, 0.1);
+    double const after = level(sound, 2.0, 0.2);
+    EXPECT_GT(before, 0.05);
+    EXPECT_NEAR(middle / before, 1.0, 0.12);
+    EXPECT_NEAR(after / before, 1.0, 0.12);
+}
+
+TEST_F(videotool, ajoinofclipsatdifferentratestakesasrateandpicksbsframesbytime) {
+    makeclip("a.mp4", 40, 25);
+    makeclip("b.mp4", 60, 50, 660); // 1.2 seconds, with sound while A has none
+    outcome const run = vek("join a.mp4 b.mp4 --effect ShowB --duration 0.4 --out j.mkv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int> want = counting(0, 30);
+    std::vector<int> const b = counting(0, 30, 2); // B's frames at 25 a second
+    want.insert(want.end(), b.begin(), b.end());
+    EXPECT_EQ(readvideo("j.mkv").numbers(), want);
+    std::vector<float> const sound = readsound("j.mkv");
+    EXPECT_NEAR(double(sound.size()) / 48000.0, 2.4, 0.05);
+    EXPECT_LT(level(sound, 0.2, 0.6), 0.001); // A has no sound
+    EXPECT_GT(level(sound, 1.8, 0.3), 0.05);
+}
+
+struct badcase {
+    char const* arguments;
+    int status;
+    char const* message;
+};
+
+TEST_F(videotool, badinputisnamedandleavesnooutput) {
+    makeclip("a.mp4", 12, 25);
+    std::ofstream(work / "text.mp4") << "this is no video at all";
+    fs::create_directories(work / "folder.png");
+    outcome const picture = shell(work, "ffmpeg -v error -f lavfi -i color=red:size=16x16 "
+                                        "-frames:v 1 still.png");
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    badcase const cases[] = {
+        {"render ShowA --from text.mp4 --out o.mp4", 1, "vek: cannot read the clip 'text.mp4': "},
+        {"render ShowA --to missing.mkv --out o.mp4", 1, "'missing.mkv'"},
+        {"render ShowA --from folder.png --out o.mp4", 1,
+         "the clip 'folder.png': it is a folder, not a picture or video file"},
+        {"join a.mp4 folder.png --out o.mp4", 1, "it is a folder"},
+        {"join a.mp4 text.mp4 --out o.mp4", 1, "vek: cannot read the clip 'text.mp4': "},
+        {"join a.mp4 still.png --out o.mp4", 1,
+         "vek: the clip 'still.png' is a still picture: vek join takes video clips"},
+        {"join a.mp4 a.mp4 --duration 2 --out o.mp4", 1,
+         "the overlap of 50 frames is longer than the 12 frames of clip 'a.mp4'"},
+        {"join a.mp4 a.mp4", 2, "vek join: give --out FILE"},
+        {"join a.mp4 --out o.mp4", 2, "give two video clips"},
+        {"join a.mp4 a.mp4 --frames 3 --out o.mp4", 2, "unknown option '--frames'"},
+        {"render ShowA --from a.mp4 --out o.webm --codec h264", 1,
+         "a .webm file cannot hold h264 video"},
+        {"render ShowA --from a.mp4 --out o --codec vp9", 2, "--codec and --crf are for video"},
+        {"render ShowA --codec mpeg2 --out o.mp4", 2, "unknown codec 'mpeg2'"},
+        {"render ShowA --fit squash --out o.mp4", 2, "bad fit 'squash'"},
+        {"render ShowA --fps 0 --out o.mp4", 2, "bad frame rate '0'"},
+        {"render ShowA --frames 3 --duration 1 --out o.mp4", 2, "not both"},
+        {"render ShowA --from a.mp4 --size 63x48 --out o.mp4", 1,
+         "h264 video needs an even width and height, not 63x48"},
+    };
+    std::string const clip = slurp(work / "a.mp4");
+    for (badcase const& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        outcome const run = vek(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        for (char const* out : {"o.mp4", "o.webm", "o"}) {
+            EXPECT_FALSE(fs::exists(work / out)) << out;
+        }
+        EXPECT_TRUE(nopartial(work));
+    }
+    // A clip is never written over.
+    for (char const* command :
+         {"render ShowA --from a.mp4 --out a.mp4", "join a.mp4 ./a.mp4 --out a.mp4"}) {
+        outcome const run = vek(command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("the output 'a.mp4' is the clip"), std::string::npos) << run.err;
+        EXPECT_EQ(slurp(work / "a.mp4"), clip);
+    }
+}
+
+TEST_F(videotool, colourssurvivethetripthroughyuvandhdvideoistaggedbt709) {
+    outcome const made = shell(work, "ffmpeg -v error -f lavfi -i color=0xC81E3C:size=32x32 "
+                                     "-frames:v 1 red.png");
+    ASSERT_EQ(made.status, 0) << made.err;
+    decoded const picture = readvideo("red.png");
+    ASSERT_EQ(picture.frames.size(), 1u);
+    for (char const* size : {"1280x720", "720x576"}) {
+        SCOPED_TRACE(size);
+        outcome const run = vek(std::string("render ShowA --from red.png --frames 2 --size ") +
+                                size + " --out c.mp4");
+        ASSERT_EQ(run.status, 0) << run.err;
+        outcome const probe = shell(work, "ffprobe -v error -show_entries "
+                                          "stream=color_space,color_primaries,color_transfer "
+                                          "-of csv=p=0 c.mp4");
+        EXPECT_EQ(probe.out, std::string(size) == "1280x720" ? "bt709,bt709,bt709\n"
+                                                             : "smpte170m,smpte170m,smpte170m\n");
+        // Read back by FFmpeg through the tagged matrix: as the picture was, where the other
+        // matrix would be 15 to 20 off.
+        decoded const video = readvideo("c.mp4");
+        ASSERT_FALSE(video.frames.empty());
+        unsigned char const* middle =
+            video.frames[0].data() +
+            std::size_t((video.height / 2 * video.width + video.width / 2) * 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(middle[c], picture.frames[0][std::size_t(c)], 3) << "channel " << c;
+        }
+    }
+}
+
+TEST_F(videotool, aninterruptedrenderleavesnofile) {
+    makeclip("a.mp4", 12, 25);
+    // Interrupted once its file has begun; the shell waits for it and gives its status.
+    outcome const run = vek("render ShowA --from a.mp4 --frames 100000 --out long.mp4 & "
+                            "while [ ! -e .long.mp4.partial ]; do sleep 0.05; done; sleep 0.3; "
+                            "kill -INT $!; wait $!");
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work / "long.mp4"));
+    EXPECT_TRUE(nopartial(work));
+}
+
+TEST_F(videotool, afulldiskisreportedwiththesystemsreasonandleavesnopartialfile) {
+    // A file system of 64 KiB of its own, where the user may mount one.
+    outcome const probe = shell(work, "unshare -rm true");
+    if (probe.status != 0) {
+        GTEST_SKIP() << "no mount namespace here: " << probe.err;
+    }
+    makeclip("a.mp4", 12, 25);
+    for (char const* out : {"disk/frames", "disk/big.mkv --codec ffv1"}) {
+        SCOPED_TRACE(out);
+        fs::create_directories(work / "disk");
+        outcome const run = shell(
+            work, std::string("unshare -rm sh -c \"mount -t tmpfs -o size=64k tmpfs disk && '") +
+                      VEK_TOOL + "' render ShowA --from a.mp4 --frames 40 --size 640x480 " +
+                      "--out " + out +
+                      "; status=\\$?; ls -a disk >disk.txt; exit "
+                      "\\$status\"");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+        EXPECT_EQ(slurp(work / "disk.txt").find(".partial"), std::string::npos)
+            << slurp(work / "disk.txt");
+    }
+}
+
+} // namespace
