@@ -234,20 +234,40 @@ struct texturestep {
 // which keeps divisions out of the loop.
 constexpr int perspectivechunk = 16;
 
+// What a row's perspective steps are found from: 1/w and the texture coordinates times it at
+// x = 0 of the line, and their steps along it.
+struct rowvalues {
+    double iw, u, v, diw, du, dv;
+    bool perspective;
+    // 1/w at x: the weight of the coordinates there.
+    double weight(double x) const { return perspective ? 1.0 / (iw + diw * x) : 1.0; }
+};
+
+template <typename S> rowvalues rowvaluesof(S const& s, float cy) {
+    float const iw0 = s.iw.c + s.iw.dy * cy;
+    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
+    return {double(iw0),    double(u0),     double(v0),   double(s.iw.dx),
+            double(s.u.dx), double(s.v.dx), s.perspective};
+}
+
+// The stepped positions of count points evenly spaced from xa to xb on the row, exact at both
+// ends, given the weights wa and wb there; false when they are too large to step.
+bool stepwith(texture const& t, rowvalues const& r, double xa, double xb, double wa, double wb,
+              int count, texturestep& step) {
+    double const ua = (r.u + r.du * xa) * wa;
+    double const ub = (r.u + r.du * xb) * wb;
+    double const va = (r.v + r.dv * xa) * wa;
+    double const vb = (r.v + r.dv * xb) * wb;
+    double const n = count > 1 ? double(count - 1) : 1.0;
+    return step.set(t, ua, (ub - ua) / n, va, (vb - va) / n, count);
+}
+
 // The stepped positions of count points evenly spaced from xa to xb on the line cy, exact at both
 // ends; false when they are too large to step.
 template <typename S>
 bool stepbetween(S const& s, float cy, double xa, double xb, int count, texturestep& step) {
-    float const iw0 = s.iw.c + s.iw.dy * cy;
-    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
-    double const wa = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xa) : 1.0;
-    double const wb = s.perspective ? 1.0 / (double(iw0) + double(s.iw.dx) * xb) : 1.0;
-    double const ua = (double(u0) + double(s.u.dx) * xa) * wa;
-    double const ub = (double(u0) + double(s.u.dx) * xb) * wb;
-    double const va = (double(v0) + double(s.v.dx) * xa) * wa;
-    double const vb = (double(v0) + double(s.v.dx) * xb) * wb;
-    double const n = count > 1 ? double(count - 1) : 1.0;
-    return step.set(*s.m.tex, ua, (ub - ua) / n, va, (vb - va) / n, count);
+    rowvalues const r = rowvaluesof(s, cy);
+    return stepwith(*s.m.tex, r, xa, xb, r.weight(xa), r.weight(xb), count, step);
 }
 
 // The stepped positions of pixels a to b of row y under perspective.
@@ -535,46 +555,98 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     }
 }
 
-// A textured span whose colours are shared by blocks of n pixels: the blocks' colours are found
-// at their centres as a span of their own, one pixel a block, then laid over the span's pixels.
-// False, drawing nothing, when the positions are too large to step.
-template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
-    int const first = span.cover.first, last = span.cover.last;
-    int const b0 = first / n, blocks = last / n - b0 + 1;
-    int const piece = s.perspective ? perspectivechunk : blocks;
+// The colours of one block row of a triangle that a thread found last, for the next rows of the
+// same block row. They are found in pieces that start at multiples of perspectivechunk blocks, so
+// that a block's colour does not depend on the span it was found for.
+struct blockcolours {
+    void const* triangle = nullptr; // null: nothing held
+    int blockrow = 0;
+    int first = 0, last = -1; // the blocks held
+    std::vector<std::uint32_t> colours;
+    std::vector<std::uint32_t> spread; // a pixel each, from the first block's first pixel
+};
+thread_local blockcolours heldblocks;
+
+// Each colour n times over, the block's size known when compiled.
+template <int n>
+void spreadcolours(std::vector<std::uint32_t> const& colours, std::vector<std::uint32_t>& spread) {
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        for (std::size_t j = 0; j < n; ++j) {
+            spread[k * n + j] = colours[k];
+        }
+    }
+}
+
+// Finds the colours of blocks first..last of row y's block row into held; false when the
+// positions are too large to step.
+template <typename S>
+bool findblocks(S const& s, int y, int first, int last, texturedspan const& span, int n,
+                blockcolours& held) {
+    int const start = first - first % perspectivechunk;
+    int const blocks = last - start + 1;
     thread_local std::vector<texelsteps> pieces;
-    thread_local std::vector<std::uint32_t> colours, spread;
     pieces.clear();
     float const cy = shadedat(y, n);
-    auto const centre = [&](int k) { return double(shadedat((b0 + k) * n, n)); };
-    for (int k = 0; k < blocks; k += piece) {
-        int const end = std::min(blocks - 1, k + piece - 1);
+    auto const centre = [&](int k) { return double(shadedat((start + k) * n, n)); };
+    for (int k = 0; k < blocks; k += perspectivechunk) {
+        int const end = std::min(blocks - 1, k + perspectivechunk - 1);
         texturestep step{};
         if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
+            held.triangle = nullptr;
             return false;
         }
         pieces.push_back({step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
     }
-    colours.resize(std::size_t(blocks));
+    held.colours.resize(std::size_t(blocks));
     texturedspan shaded = span;
     shaded.cover = spancover{};
-    shaded.cover.row = colours.data();
+    shaded.cover.row = held.colours.data();
     shaded.cover.last = blocks - 1;
     shaded.cover.tinted = span.cover.tinted;
     shaded.cover.tintr = span.cover.tintr;
     shaded.cover.tintg = span.cover.tintg;
     shaded.cover.tintb = span.cover.tintb;
     shaded.pieces = pieces.data();
-    shaded.piecelength = piece;
+    shaded.piecelength = perspectivechunk;
     chosenspans().textured(shaded);
-    spread.resize(std::size_t(last - first + 1));
-    for (int x = first; x <= last; ++x) {
-        spread[std::size_t(x - first)] = colours[std::size_t(x / n - b0)];
+    held.spread.resize(std::size_t(blocks) * std::size_t(n));
+    switch (n) {
+    case 2:
+        spreadcolours<2>(held.colours, held.spread);
+        break;
+    case 3:
+        spreadcolours<3>(held.colours, held.spread);
+        break;
+    default:
+        spreadcolours<4>(held.colours, held.spread);
+        break;
+    }
+    held.triangle = &s;
+    held.blockrow = y / n;
+    held.first = start;
+    held.last = last;
+    return true;
+}
+
+// A textured span whose colours are shared by blocks of n pixels: the blocks' colours are found
+// at their centres as a span of their own, one pixel a block, then laid over the span's pixels.
+// The rows of a block row share those colours. False, drawing nothing, when the positions are
+// too large to step.
+template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
+    int const first = span.cover.first / n, last = span.cover.last / n;
+    blockcolours& held = heldblocks;
+    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
+    if (!sameblocks || first < held.first || last > held.last) {
+        int const from = sameblocks ? std::min(first, held.first) : first;
+        int const to = sameblocks ? std::max(last, held.last) : last;
+        if (!findblocks(s, y, from, to, span, n, held)) {
+            return false;
+        }
     }
     copiedspan c;
     c.cover = span.cover;
     c.cover.tinted = false;
-    c.source = spread.data();
+    c.source = held.spread.data() + (span.cover.first - held.first * n);
     chosenspans().copied(c);
     return true;
 }
@@ -631,14 +703,18 @@ template <typename S> bool shadeaffine(S const& s, int y, texturedspan span, row
 }
 
 // A perspective span in pieces exact at both ends, handed to the kernel in batches; a piece too
-// far out to step goes to pixels(first, last) between them.
+// far out to step goes to pixels(first, last) between them. The weights at the ends of a batch's
+// pieces are found together, so that their divisions overlap.
 template <typename S, typename F>
 void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     int const first = span.cover.first, last = span.cover.last;
     constexpr int batch = 64;
-    texelsteps pieces[batch];
+    // Kept from span to span: clearing a batch each span costs as much as stepping it.
+    thread_local texelsteps pieces[batch];
+    double ends[2 * batch], weights[2 * batch];
     span.pieces = pieces;
     span.piecelength = perspectivechunk;
+    rowvalues const r = rowvaluesof(s, float(y) + 0.5f);
     int held = 0;
     auto flush = [&](int end) {
         if (held > 0) {
@@ -647,20 +723,34 @@ void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
         }
         held = 0;
     };
-    for (int x = first; x <= last; x += perspectivechunk) {
-        int const end = std::min(last, x + perspectivechunk - 1);
-        texturestep step{};
-        if (!perspectivestep(s, y, x, end, step)) {
-            flush(x - 1);
-            pixels(x, end);
-            continue;
+    for (int from = first; from <= last; from += batch * perspectivechunk) {
+        int const count = std::min(batch, (last - from) / perspectivechunk + 1);
+        for (int i = 0; i < count; ++i) {
+            int const x = from + i * perspectivechunk;
+            ends[2 * i] = double(x) + 0.5;
+            ends[2 * i + 1] = double(std::min(last, x + perspectivechunk - 1)) + 0.5;
         }
-        if (held == 0) {
-            span.cover.first = x;
+        for (int i = 0; i < 2 * count; ++i) {
+            weights[i] = r.weight(ends[i]);
         }
-        pieces[held++] = {step.s, step.q, step.ds, step.dq, step.inside(*span.tex, end - x + 1)};
-        if (held == batch) {
-            flush(end);
+        for (int i = 0; i < count; ++i) {
+            int const x = from + i * perspectivechunk;
+            int const end = std::min(last, x + perspectivechunk - 1);
+            texturestep step{};
+            if (!stepwith(*span.tex, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],
+                          weights[2 * i + 1], end - x + 1, step)) {
+                flush(x - 1);
+                pixels(x, end);
+                continue;
+            }
+            if (held == 0) {
+                span.cover.first = x;
+            }
+            pieces[held++] = {step.s, step.q, step.ds, step.dq,
+                              step.inside(*span.tex, end - x + 1)};
+            if (held == batch) {
+                flush(end);
+            }
         }
     }
     flush(last);
@@ -712,6 +802,7 @@ template <typename S, int... k> constexpr auto kerneltable(std::integer_sequence
 void rasteriser::drawband(target const& t, std::uint32_t background, int first, int end,
                           std::vector<std::uint32_t> const& bin) const {
     static constexpr auto kernels = kerneltable<setup>(std::make_integer_sequence<int, 16>{});
+    heldblocks.triangle = nullptr;
     std::array<rowstate, largestband> rows{};
     auto rowof = [&](int y) {
         return reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y) * t.stride);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugins/softengine/cpu/spankernels.h"
 #include "plugins/softengine/panel.h"
 #include "plugins/softengine/rasteriser.h"
 #include "plugins/softengine/scenebuilder.h"
@@ -99,8 +100,24 @@ void resolveblocks(std::uint32_t const* samples, int samplewidth, vekutil::image
     }
 }
 
+// Whether the destination's pixels are four bytes laid out as the samples are.
+bool assamples(vekutil::image const& dest, layout const& l) {
+    return dest.pixelbytes == 4 && !l.grey && l.blue == 0 && l.green == 1 && l.red == 2 &&
+           l.alpha == 3;
+}
+
 void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest, layout const& l,
              int factor, int first, int end) {
+    if (factor == 2 && assamples(dest, l)) {
+        for (int y = first / 2; y < end / 2; ++y) {
+            std::uint32_t const* top = samples + std::size_t(y * 2) * std::size_t(samplewidth);
+            chosenspans().averaged(
+                top, top + samplewidth,
+                reinterpret_cast<std::uint32_t*>(dest.rowaddress(std::uint32_t(y))),
+                int(dest.width));
+        }
+        return;
+    }
     switch (factor) {
     case 1:
         return resolveblocks<1>(samples, samplewidth, dest, l, first, end);

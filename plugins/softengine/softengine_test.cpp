@@ -571,23 +571,32 @@ TEST_F(softengine, antialiasingsmoothsedges) {
     s.r.endsequence();
 }
 
+// A cube before a picture seen at a slant, plain and antialiased, on one thread and on three.
 TEST_F(softengine, threadcountdoesnotchangetheframe) {
-    vekutil::image frames[2];
-    for (int i = 0; i < 2; ++i) {
-        vektest::scopedenv threads("VEK_SOFTENGINE_THREADS", i == 0 ? "1" : "3");
-        session s(200, 150);
-        vek::effect& e = *s.r.geteffect();
-        builder b(e);
-        vek::object* c = cube(b, e);
-        b.animate(c, 3, {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f},
-                  {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f});
-        e.calcpointers();
-        s.r.beginsequence();
-        s.frame(0);
-        frames[i] = s.dest;
-        s.r.endsequence();
+    for (unsigned short antialias : {0, 1}) {
+        vekutil::image frames[2];
+        for (int i = 0; i < 2; ++i) {
+            vektest::scopedenv threads("VEK_SOFTENGINE_THREADS", i == 0 ? "1" : "3");
+            session s(200, 150);
+            vek::effect& e = *s.r.geteffect();
+            builder b(e);
+            b.opts->setantialias(antialias);
+            vek::object* picture = b.quad(b.surface({1, 1, 1, 1}, b.hostmedia(1)), -1.0f);
+            vek::keypos k;
+            picture->getkeypos(k);
+            k.rotation = {10, 35, 0};
+            picture->setkeypos(k);
+            vek::object* c = cube(b, e);
+            b.animate(c, 3, {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f},
+                      {0, 0, 0, 10, 30, 5, 0.8f, 0.8f, 0.8f});
+            e.calcpointers();
+            s.r.beginsequence();
+            s.frame(0);
+            frames[i] = s.dest;
+            s.r.endsequence();
+        }
+        EXPECT_EQ(largestdifference(frames[0], frames[1]), 0) << "antialias " << antialias;
     }
-    EXPECT_EQ(largestdifference(frames[0], frames[1]), 0);
 }
 
 } // namespace

@@ -52,10 +52,16 @@ struct copiedspan {
     std::uint32_t const* under = nullptr;
 };
 
+// Each of count pixels the mean of a 2 x 2 square of samples, top[2i], top[2i + 1],
+// bottom[2i] and bottom[2i + 1], every channel rounded to nearest.
+using averagedrow = void (*)(std::uint32_t const* top, std::uint32_t const* bottom,
+                             std::uint32_t* out, int count);
+
 struct spankernels {
     char const* name;
     void (*textured)(texturedspan const&);
     void (*copied)(copiedspan const&);
+    averagedrow averaged;
 };
 
 // The portable implementation, which every processor runs.

@@ -188,6 +188,36 @@ TEST_P(spankernel, copiedspansmatchtheportablekernel) {
     }
 }
 
+// Rows of odd lengths from any starting pixel, into outputs that must stay untouched beside them.
+TEST_P(spankernel, averagedrowsmatchtheportablekernel) {
+    spankernels const portable = softengine::portablespans();
+    numbers n;
+    std::vector<std::uint32_t> top(160), bottom(160);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        top[i] = n.next();
+        bottom[i] = n.next();
+    }
+    for (int trial = 0; trial < 2000; ++trial) {
+        int const count = n.below(70);
+        int const from = n.below(9), to = n.below(9);
+        std::vector<std::uint32_t> expected(80, 0x5A5A5A5Au), actual = expected;
+        portable.averaged(top.data() + from, bottom.data() + from, expected.data() + to, count);
+        GetParam().averaged(top.data() + from, bottom.data() + from, actual.data() + to, count);
+        ASSERT_EQ(expected, actual) << "trial " << trial;
+    }
+}
+
+// Each channel is the mean of its four samples, halves rounded up.
+TEST(spankernels, averagedrowsroundeachchanneltonearest) {
+    std::uint32_t const top[] = {0x000000FFu, 0x00010001u, 0xFFFFFFFFu, 0xFFFFFFFEu};
+    std::uint32_t const bottom[] = {0x00000000u, 0x00010102u, 0xFFFEFFFFu, 0xFFFFFFFFu};
+    std::uint32_t out[2] = {};
+    softengine::portablespans().averaged(top, bottom, out, 2);
+    // Red (0 + 1 + 0 + 1) / 4, green 1 / 4, blue (255 + 1 + 0 + 2) / 4.
+    EXPECT_EQ(out[0], 0x00010041u);
+    EXPECT_EQ(out[1], 0xFFFFFFFFu);
+}
+
 INSTANTIATE_TEST_SUITE_P(variants, spankernel, ::testing::ValuesIn(softengine::spanvariants()),
                          [](auto const& info) { return std::string(info.param.name); });
 

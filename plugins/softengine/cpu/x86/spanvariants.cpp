@@ -328,6 +328,30 @@ struct texturedpiece {
     }
 }
 
+// Four output pixels' sums of their squares as 16-bit channels, from eight pixels of each row:
+// those of pixels 0 and 1 in the low lane, 2 and 3 in the high one.
+[[VEK_AVX2]] inline __m256i squaresums(__m256i top, __m256i bottom) {
+    wide const t = widen(top), b = widen(bottom);
+    __m256i const lo = _mm256_add_epi16(t.lo, b.lo); // samples 0, 1 | 4, 5
+    __m256i const hi = _mm256_add_epi16(t.hi, b.hi); // samples 2, 3 | 6, 7
+    return _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+}
+
+[[gnu::target("avx2")]] void averagedavx2(std::uint32_t const* top, std::uint32_t const* bottom,
+                                          std::uint32_t* out, int count) {
+    __m256i const half = _mm256_set1_epi16(2);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i const first = squaresums(load8(top + 2 * i), load8(bottom + 2 * i));
+        __m256i const second = squaresums(load8(top + 2 * i + 8), load8(bottom + 2 * i + 8));
+        __m256i const packed = _mm256_packus_epi16(
+            _mm256_srli_epi16(_mm256_add_epi16(first, half), 2),
+            _mm256_srli_epi16(_mm256_add_epi16(second, half), 2)); // pixels 0, 1, 4, 5, 2, 3, 6, 7
+        store8(out + i, _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    portablespans().averaged(top + 2 * i, bottom + 2 * i, out + i, count - i);
+}
+
 #undef VEK_AVX2
 
 } // namespace
@@ -336,7 +360,7 @@ std::vector<spankernels> spanvariants() {
     __builtin_cpu_init();
     std::vector<spankernels> variants{portablespans()};
     if (__builtin_cpu_supports("avx2")) {
-        variants.push_back({"avx2", texturedavx2, copiedavx2});
+        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2});
     }
     return variants;
 }
