@@ -2,7 +2,7 @@
 // controls edit the settings in the host's configuration key.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 #include <memory>
 

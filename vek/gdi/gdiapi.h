@@ -2,7 +2,7 @@
 // values.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 #include <cstdint>
 

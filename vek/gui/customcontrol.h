@@ -3,7 +3,7 @@
 // record that binds a control to the handler of its events.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 namespace vekgui {
 class eventhandler;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vek/api.h"
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 namespace vekutil {
 class image;

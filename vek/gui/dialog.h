@@ -2,7 +2,7 @@
 // and child dialogs with event routing through it, and the window-level operations.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 #include "vek/api.h"
 #include "vek/gui/eventhandler.h"

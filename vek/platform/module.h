@@ -1,7 +1,7 @@
 // Platform layer: modules (shared objects) of the program, their entry points and exported data.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 namespace vek::platform {
 

@@ -1,7 +1,7 @@
 // Platform layer: the module that holds a given address of code or data.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 namespace vek::platform {
 

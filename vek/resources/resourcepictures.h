@@ -1,7 +1,7 @@
 // Module resources: icons and bitmaps, made into gdi bitmaps.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 namespace vek::platform {
 

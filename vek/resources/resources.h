@@ -2,7 +2,7 @@
 // embedded in a module (cmake/VekResources.cmake), parsed at the first lookup.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 #include "vek/resources/dialogtemplate.h"
 

@@ -1,7 +1,7 @@
 // The library's string class: single-byte ANSI text with a NUL terminator, owned by value.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 #include "vek/api.h"
 

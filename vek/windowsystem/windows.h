@@ -2,7 +2,7 @@
 // timers, dialogs), with the semantics of the Win32 user interface.
 #pragma once
 
-#include "vek/platform/longptr.h"
+#include "vek/longptr.h"
 
 namespace vekutil {
 class image;

@@ -1,4 +1,4 @@
-// Platform layer: the pointer-sized integers of handles and message parameters.
+// The pointer-sized integers of handles and message parameters.
 #pragma once
 
 namespace vek::platform {
