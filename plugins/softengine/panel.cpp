@@ -71,7 +71,7 @@ panel::~panel() {
     close(p->host);
 }
 
-bool panel::open(unsigned long module, vekgui::dialog* host, unsigned long positionid,
+bool panel::open(vek::platform::ulongptr module, vekgui::dialog* host, unsigned long positionid,
                  vekutil::registry* key) {
     close(p->host);
     if (host == nullptr) {

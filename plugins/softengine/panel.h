@@ -2,6 +2,8 @@
 // controls edit the settings in the host's configuration key.
 #pragma once
 
+#include "vek/longptr.h"
+
 #include <memory>
 
 #include "vek/gui/eventhandler.h"
@@ -29,7 +31,7 @@ class panel final : public vekgui::eventhandler {
     // Creates the panel from the template of `module` inside `host`, at the top-left corner
     // of the host's control `positionid`. Closes a panel already open first. False when the
     // dialog cannot be made.
-    bool open(unsigned long module, vekgui::dialog* host, unsigned long positionid,
+    bool open(vek::platform::ulongptr module, vekgui::dialog* host, unsigned long positionid,
               vekutil::registry* key);
     // Destroys the panel when it is open in `host`; false otherwise.
     bool close(vekgui::dialog* host);

@@ -37,7 +37,7 @@ class quiethost : public vek::host {
     bool getframe(unsigned long, vekutil::image*) override { return false; }
 };
 
-unsigned long testmodule() {
+vek::platform::ulongptr testmodule() {
     return vekgui::moduleof(reinterpret_cast<void const*>(&testmodule));
 }
 

@@ -268,7 +268,8 @@ bool engine::render(vek::render* r) {
 
 bool engine::addcontrols(vek::render* r, vekgui::dialog* dlg, unsigned long positionid) {
     vek::host* h = r != nullptr ? r->gethost() : nullptr;
-    unsigned long const module = vekgui::moduleof(reinterpret_cast<void const*>(&settingsof));
+    vek::platform::ulongptr const module =
+        vekgui::moduleof(reinterpret_cast<void const*>(&settingsof));
     // The panel's colour button is a custom control of this module's own class.
     vekgui::dialog::initcontrols(module);
     return p->controls.open(module, dlg, positionid, h != nullptr ? h->getregistry() : nullptr);

@@ -31,7 +31,7 @@ struct closehandler : vekgui::eventhandler {
     }
 };
 
-unsigned long ownmodule() {
+vek::platform::ulongptr ownmodule() {
     return vekgui::moduleof(reinterpret_cast<void const*>(&ownmodule));
 }
 
@@ -63,7 +63,7 @@ bool panelhost::open(std::string const& plugin, std::string& problem) {
         return false;
     }
     p->plugin.reset(static_cast<vek::plugin*>(made));
-    unsigned long const module = ownmodule();
+    vek::platform::ulongptr const module = ownmodule();
     vekgui::dialog::initcontrols(module);
     if (!p->window.create(module, IDD_PANELHOST, 0, &p->handler)) {
         problem = "the panel's window cannot be made";

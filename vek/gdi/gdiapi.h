@@ -2,13 +2,15 @@
 // values.
 #pragma once
 
+#include "vek/longptr.h"
+
 #include <cstdint>
 
 namespace vek::platform::gdi {
 
 // Every device context, pen, brush, font and bitmap is known by a handle; 0 is none. Handles
 // that are not (or no longer) live are refused: operations on them fail and change nothing.
-using handle = unsigned long;
+using handle = ulongptr;
 // A colour as 0x00bbggrr.
 using colorref = unsigned long;
 

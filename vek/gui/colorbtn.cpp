@@ -186,7 +186,7 @@ bool colorbtn::create(dialog* dlg, unsigned long id) {
     data->focused = vek::platform::getfocus() == dlg->ctrl_gethandle(id);
     data->bottom = surface->getheight() - 2;
     data->right = surface->getwidth() - 2;
-    dlg->custom_setlong(id, reinterpret_cast<long>(data));
+    dlg->custom_setlong(id, reinterpret_cast<vek::platform::longptr>(data));
     return true;
 }
 
@@ -201,7 +201,7 @@ void colorbtn::choose(dialog* dlg, unsigned long id, colorbtn_data* data) {
     load(data, chosen);
     if (stddialog::color(dlg->gethandle(), data->title, chosen)) {
         store(data, chosen);
-        dlg->sendevent(id, event_change, reinterpret_cast<long>(&chosen));
+        dlg->sendevent(id, event_change, reinterpret_cast<vek::platform::longptr>(&chosen));
     }
 }
 

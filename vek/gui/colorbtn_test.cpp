@@ -157,7 +157,8 @@ TEST_F(colorbtntest, ColoursAreRoundedToBytes) {
                         roundcase{0.001f, 0.002f, 0.998f, {0, 1, 254}},
                         roundcase{1.5f, 2.0f, -0.1f, {127, 254, 231}}}) {
         vek::color value{c.red, c.green, c.blue, 1.0f};
-        d.custom_sendevent(IDC_COLOUR, vekgui::event_change, reinterpret_cast<long>(&value));
+        d.custom_sendevent(IDC_COLOUR, vekgui::event_change,
+                           reinterpret_cast<vek::platform::longptr>(&value));
         EXPECT_EQ(colour(), c.stored) << c.red << ", " << c.green << ", " << c.blue;
     }
     d.custom_sendevent(IDC_COLOUR, vekgui::event_change, 0);

@@ -22,10 +22,10 @@ long handleof(unsigned long window) {
 
 void paint(unsigned long window) {
     paintinfo info;
-    unsigned long dc = beginpaint(window, &info);
+    vek::platform::ulongptr dc = beginpaint(window, &info);
     if (dc != 0) {
         vekgui::draw surface(window, dc);
-        notify(window, notify_draw, reinterpret_cast<long>(&surface));
+        notify(window, notify_draw, reinterpret_cast<vek::platform::longptr>(&surface));
     }
     endpaint(window, &info);
 }
@@ -72,8 +72,9 @@ unsigned long functionkeycode(unsigned long key) {
     }
 }
 
-long customcontrolproc(unsigned long window, unsigned int message, unsigned long wparam,
-                       long lparam) {
+vek::platform::longptr customcontrolproc(unsigned long window, unsigned int message,
+                                         vek::platform::ulongptr wparam,
+                                         vek::platform::longptr lparam) {
     switch (message) {
     case WM_CREATE:
         setwindowlong(window, GWLP_USERDATA, 0);

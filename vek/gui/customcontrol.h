@@ -3,6 +3,8 @@
 // record that binds a control to the handler of its events.
 #pragma once
 
+#include "vek/longptr.h"
+
 namespace vekgui {
 class eventhandler;
 }
@@ -31,8 +33,9 @@ struct customrecord {
 };
 
 // The window procedure of "VEKUSER" controls; their dialog is their parent window.
-long customcontrolproc(unsigned long window, unsigned int message, unsigned long wparam,
-                       long lparam);
+vek::platform::longptr customcontrolproc(unsigned long window, unsigned int message,
+                                         vek::platform::ulongptr wparam,
+                                         vek::platform::longptr lparam);
 
 // The function key code of a virtual key, 0 for a key without one.
 unsigned long functionkeycode(unsigned long key);

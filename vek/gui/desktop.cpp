@@ -26,7 +26,7 @@ unsigned int buttonkey(int button) {
 
 } // namespace
 
-unsigned long moduleof(void const* address) {
+vek::platform::ulongptr moduleof(void const* address) {
     return plat::moduleat(address);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vek/api.h"
+#include "vek/longptr.h"
 
 namespace vekutil {
 class image;
@@ -12,7 +13,7 @@ namespace vekgui {
 
 // The module handle of the module that holds `address` (a function or object of the caller's
 // own module), to pass to dialog::create; 0 when no module holds it.
-VEK_API unsigned long moduleof(void const* address);
+VEK_API vek::platform::ulongptr moduleof(void const* address);
 
 // The picture of a window's top-level window, 32-bit, kept up to date by painting; null for an
 // unknown window. It stays valid until the window is destroyed or resized.

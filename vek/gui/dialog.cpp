@@ -23,7 +23,7 @@ namespace gdi = vek::platform::gdi;
 struct dialog::record {
     bool created = false;
     // Module and window handles are kept at their full width: a module handle is an address.
-    unsigned long module = 0;
+    vek::platform::ulongptr module = 0;
     std::uint32_t dialogid = 0;
     eventhandler* handler = nullptr;
     bool finish = false;
@@ -78,7 +78,7 @@ void makecolours() {
 }
 
 // The brush answering a control colour request, 0 for a control not so marked.
-long controlcolour(unsigned long dc, unsigned long control) {
+long controlcolour(vek::platform::ulongptr dc, unsigned long control) {
     auto marker = static_cast<unsigned long>(
         static_cast<std::uint32_t>(platform::getwindowlong(control, platform::GWLP_USERDATA)));
     if (marker == highlightmarker) {
@@ -111,7 +111,7 @@ dialog::~dialog() {
         destroy();
     } else if (data->window != 0 &&
                platform::getwindowlong(data->window, platform::GWLP_USERDATA) ==
-                   reinterpret_cast<long>(this)) {
+                   reinterpret_cast<vek::platform::longptr>(this)) {
         // The window outlives this object: its procedure must no longer find it.
         platform::setwindowlong(data->window, platform::GWLP_USERDATA, 0);
     }
@@ -123,13 +123,13 @@ dialog& dialog::operator=(dialog const&) {
     return *this;
 }
 
-unsigned long dialog::templateid(unsigned long module, unsigned long dialogid) {
+unsigned long dialog::templateid(vek::platform::ulongptr module, unsigned long dialogid) {
     auto localised = static_cast<std::uint16_t>(dialogid + vekutil::getlocaleadd());
     return platform::hasdialog(module, localised) ? localised : dialogid;
 }
 
-bool dialog::create(unsigned long module, unsigned long dialogid, unsigned long parentwindow,
-                    eventhandler* handler) {
+bool dialog::create(vek::platform::ulongptr module, unsigned long dialogid,
+                    unsigned long parentwindow, eventhandler* handler) {
     if (!initialised) {
         return false;
     }
@@ -137,12 +137,13 @@ bool dialog::create(unsigned long module, unsigned long dialogid, unsigned long 
     data->module = module;
     data->handler = handler;
     data->parent = nullptr;
-    data->window = platform::createdialogparam(module, templateid(module, dialogid), parentwindow,
-                                               procedure, reinterpret_cast<long>(this));
+    data->window =
+        platform::createdialogparam(module, templateid(module, dialogid), parentwindow, procedure,
+                                    reinterpret_cast<vek::platform::longptr>(this));
     return data->window != 0;
 }
 
-bool dialog::create(unsigned long module, unsigned long dialogid, dialog* parent,
+bool dialog::create(vek::platform::ulongptr module, unsigned long dialogid, dialog* parent,
                     unsigned long positionid, eventhandler* handler) {
     if (!initialised || parent == nullptr) {
         return false;
@@ -156,7 +157,7 @@ bool dialog::create(unsigned long module, unsigned long dialogid, dialog* parent
     data->positionid = static_cast<std::uint32_t>(positionid);
     data->window =
         platform::createdialogparam(module, templateid(module, dialogid), parent->gethandle(),
-                                    procedure, reinterpret_cast<long>(this));
+                                    procedure, reinterpret_cast<vek::platform::longptr>(this));
     if (data->window != 0) {
         return true;
     }
@@ -168,8 +169,8 @@ bool dialog::create(unsigned long module, unsigned long dialogid, dialog* parent
     return false;
 }
 
-long dialog::createmodal(unsigned long module, unsigned long dialogid, unsigned long parentwindow,
-                         eventhandler* handler) {
+long dialog::createmodal(vek::platform::ulongptr module, unsigned long dialogid,
+                         unsigned long parentwindow, eventhandler* handler) {
     if (!initialised) {
         return 0;
     }
@@ -179,7 +180,7 @@ long dialog::createmodal(unsigned long module, unsigned long dialogid, unsigned 
     data->parent = nullptr;
     data->modal = true;
     platform::dialogboxparam(module, templateid(module, dialogid), parentwindow, procedure,
-                             reinterpret_cast<long>(this));
+                             reinterpret_cast<vek::platform::longptr>(this));
     forgetchildren();
     leaveparent();
     return data->result;
@@ -300,7 +301,7 @@ eventhandler* dialog::geteventhandler() {
     return data->handler;
 }
 
-void dialog::initcontrols(unsigned long module) {
+void dialog::initcontrols(vek::platform::ulongptr module) {
     platform::initcommoncontrols(platform::ICC_PROGRESS_CLASS | platform::ICC_TAB_CLASSES);
     platform::windowclass wc;
     wc.style = platform::CS_GLOBALCLASS | platform::CS_OWNDC | platform::CS_DBLCLKS |
@@ -314,7 +315,7 @@ void dialog::initcontrols(unsigned long module) {
     initialised = true;
 }
 
-void dialog::freecontrols(unsigned long module) {
+void dialog::freecontrols(vek::platform::ulongptr module) {
     platform::unregisterclass(customclass, module);
     initialised = false;
 }
@@ -525,8 +526,9 @@ bool dialog::withinlimits(long width, long height) {
             (iswithin(width, data->maxwidth, false) && iswithin(height, data->maxheight, false)));
 }
 
-bool dialog::mapcommand(unsigned long wparam, long lparam, unsigned long& id, unsigned long& event,
-                        long& param, bool& custom, long& result) {
+bool dialog::mapcommand(vek::platform::ulongptr wparam, vek::platform::longptr lparam,
+                        unsigned long& id, unsigned long& event, long& param, bool& custom,
+                        long& result) {
     using namespace vek::platform;
     id = loword(wparam);
     unsigned long const code = hiword(wparam);
@@ -597,8 +599,9 @@ bool dialog::mapcommand(unsigned long wparam, long lparam, unsigned long& id, un
     return true;
 }
 
-bool dialog::map(unsigned int message, unsigned long wparam, long lparam, unsigned long& id,
-                 unsigned long& event, long& param, bool& custom, long& result) {
+bool dialog::map(unsigned int message, vek::platform::ulongptr wparam,
+                 vek::platform::longptr lparam, unsigned long& id, unsigned long& event,
+                 long& param, bool& custom, long& result) {
     using namespace vek::platform;
     switch (message) {
     case WM_INITDIALOG:
@@ -619,7 +622,7 @@ bool dialog::map(unsigned int message, unsigned long wparam, long lparam, unsign
         break;
     case WM_PAINT: {
         paintinfo paint;
-        unsigned long dc = beginpaint(data->window, &paint);
+        vek::platform::ulongptr dc = beginpaint(data->window, &paint);
         if (data->created && data->handler != nullptr) {
             result = data->handler->doevent(this, 0, event_paint, static_cast<long>(dc)) ? 1 : 0;
         }
@@ -694,8 +697,9 @@ bool dialog::map(unsigned int message, unsigned long wparam, long lparam, unsign
     return true;
 }
 
-long dialog::procedure(unsigned long window, unsigned int message, unsigned long wparam,
-                       long lparam) {
+vek::platform::longptr dialog::procedure(unsigned long window, unsigned int message,
+                                         vek::platform::ulongptr wparam,
+                                         vek::platform::longptr lparam) {
     if (message == platform::WM_INITDIALOG) {
         makecolours();
         platform::setwindowlong(window, platform::GWLP_USERDATA, lparam);

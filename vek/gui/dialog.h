@@ -2,6 +2,8 @@
 // and child dialogs with event routing through it, and the window-level operations.
 #pragma once
 
+#include "vek/longptr.h"
+
 #include "vek/api.h"
 #include "vek/gui/eventhandler.h"
 #include "vek/scene/types.h"
@@ -29,16 +31,16 @@ class VEK_API dialog {
 
     // A modeless top-level dialog owned by the window `parentwindow` (0: none). False without
     // initcontrols or when the window cannot be made.
-    bool create(unsigned long module, unsigned long dialogid, unsigned long parentwindow,
+    bool create(vek::platform::ulongptr module, unsigned long dialogid, unsigned long parentwindow,
                 eventhandler* handler);
     // A child dialog in `parent`'s window, moved to the top-left corner of the parent's control
     // `positionid` (0: left where the template puts it). On failure the parent's children are
     // as before.
-    bool create(unsigned long module, unsigned long dialogid, dialog* parent,
+    bool create(vek::platform::ulongptr module, unsigned long dialogid, dialog* parent,
                 unsigned long positionid, eventhandler* handler);
     // Runs a modal dialog until finishevents and returns its result; 0 without initcontrols.
-    long createmodal(unsigned long module, unsigned long dialogid, unsigned long parentwindow,
-                     eventhandler* handler);
+    long createmodal(vek::platform::ulongptr module, unsigned long dialogid,
+                     unsigned long parentwindow, eventhandler* handler);
     // Takes and dispatches the thread's messages, with dialog navigation for this dialog, until
     // finishevents (or until no message can arrive any more); returns the result. 0 at once
     // without a window or when not created.
@@ -58,8 +60,8 @@ class VEK_API dialog {
 
     // Registers the window class "VEKUSER" of the toolkit's custom controls for `module` and
     // allows dialogs to be created; once per module before its first dialog.
-    static void initcontrols(unsigned long module);
-    static void freecontrols(unsigned long module);
+    static void initcontrols(vek::platform::ulongptr module);
+    static void freecontrols(vek::platform::ulongptr module);
 
     dialog* getparent();
     dialog* getroot();
@@ -256,16 +258,18 @@ class VEK_API dialog {
     void button_setimage(unsigned long id, unsigned long resourceid, unsigned long kind);
     record* data;
 
-    static long procedure(unsigned long window, unsigned int message, unsigned long wparam,
-                          long lparam);
-    unsigned long templateid(unsigned long module, unsigned long dialogid);
+    static vek::platform::longptr procedure(unsigned long window, unsigned int message,
+                                            vek::platform::ulongptr wparam,
+                                            vek::platform::longptr lparam);
+    unsigned long templateid(vek::platform::ulongptr module, unsigned long dialogid);
     void placeatposition();
     void forgetchildren();
     void leaveparent();
-    bool map(unsigned int message, unsigned long wparam, long lparam, unsigned long& id,
-             unsigned long& event, long& param, bool& custom, long& result);
-    bool mapcommand(unsigned long wparam, long lparam, unsigned long& id, unsigned long& event,
-                    long& param, bool& custom, long& result);
+    bool map(unsigned int message, vek::platform::ulongptr wparam, vek::platform::longptr lparam,
+             unsigned long& id, unsigned long& event, long& param, bool& custom, long& result);
+    bool mapcommand(vek::platform::ulongptr wparam, vek::platform::longptr lparam,
+                    unsigned long& id, unsigned long& event, long& param, bool& custom,
+                    long& result);
     bool withinlimits(long width, long height);
 };
 

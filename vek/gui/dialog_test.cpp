@@ -100,7 +100,7 @@ class dialogtest : public vektest::windowtest {
     }
     static void key(unsigned long k) { inputkey(k); }
 
-    unsigned long module = 0;
+    vek::platform::ulongptr module = 0;
 };
 
 TEST_F(dialogtest, ATopLevelDialogReportsItsLifeInOrder) {
@@ -110,7 +110,8 @@ TEST_F(dialogtest, ATopLevelDialogReportsItsLifeInOrder) {
     EXPECT_TRUE(d.getcreated());
     EXPECT_EQ(d.getdialogid(), static_cast<unsigned long>(IDD_MAIN));
     EXPECT_EQ(d.geteventhandler(), &r);
-    EXPECT_EQ(getwindowlong(d.gethandle(), GWLP_USERDATA), reinterpret_cast<long>(&d));
+    EXPECT_EQ(getwindowlong(d.gethandle(), GWLP_USERDATA),
+              reinterpret_cast<vek::platform::longptr>(&d));
     vektest::pump(d.gethandle());
     unsigned long field = d.ctrl_gethandle(IDC_FIELD);
     ASSERT_NE(field, 0u);
@@ -119,7 +120,7 @@ TEST_F(dialogtest, ATopLevelDialogReportsItsLifeInOrder) {
     // Initialisation first with the dialog's address; the template's WS_VISIBLE shows and
     // activates it, and the first tab stop takes the focus.
     std::vector<event> const start = {
-        {&d, 0, vekgui::event_init, reinterpret_cast<long>(&d)},
+        {&d, 0, vekgui::event_init, reinterpret_cast<vek::platform::longptr>(&d)},
         {&d, 0, vekgui::event_show, 0},
         {&d, 0, vekgui::event_activate, 0},
         {&d, IDC_FIELD, vekgui::event_focus, 0},
@@ -625,7 +626,7 @@ TEST_F(dialogtest, CustomControlsReportToTheirHandler) {
     // Bound through its record: the record's handler takes the events instead.
     recorder bound;
     customrecord record{&bound, 0};
-    setwindowlong(custom, GWLP_USERDATA, reinterpret_cast<long>(&record));
+    setwindowlong(custom, GWLP_USERDATA, reinterpret_cast<vek::platform::longptr>(&record));
     setfocus(custom);
     r.events.clear();
     key(VK_F1 + 4);

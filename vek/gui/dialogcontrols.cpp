@@ -80,7 +80,7 @@ bool readitem(unsigned long control, unsigned int lengthrequest, unsigned int te
     }
     long const copied =
         platform::sendmessage(control, textrequest, static_cast<unsigned long>(index),
-                              reinterpret_cast<long>(item.getbuffer()));
+                              reinterpret_cast<vek::platform::longptr>(item.getbuffer()));
     if (copied < length) {
         item.setlength(static_cast<unsigned long>(copied < 0 ? 0 : copied));
     }
@@ -88,7 +88,7 @@ bool readitem(unsigned long control, unsigned int lengthrequest, unsigned int te
 }
 
 long texparam(vekutil::text const& value) {
-    return reinterpret_cast<long>(value.cstring());
+    return reinterpret_cast<vek::platform::longptr>(value.cstring());
 }
 
 // The nearest 32-bit integer toward zero, saturated (not a number gives 0).
@@ -125,7 +125,8 @@ bool letthrough(unsigned short type, char character) {
 }
 
 template <unsigned short type>
-long filterproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+vek::platform::longptr filterproc(unsigned long window, unsigned int message,
+                                  vek::platform::ulongptr wparam, vek::platform::longptr lparam) {
     auto chained = reinterpret_cast<platform::windowproc>(slotof(window));
     if (message == platform::WM_CHAR) {
         char character = static_cast<char>(wparam);
@@ -149,7 +150,7 @@ constexpr platform::windowproc filters[] = {filterproc<1>, filterproc<2>, filter
 
 bool isfilter(long procedure) {
     for (platform::windowproc filter : filters) {
-        if (procedure == reinterpret_cast<long>(filter)) {
+        if (procedure == reinterpret_cast<vek::platform::longptr>(filter)) {
             return true;
         }
     }
@@ -375,7 +376,7 @@ void dialog::field_init(unsigned long id, unsigned short type) {
     long const chained = isfilter(current) ? slotof(field) : current;
     setslot(field, chained);
     platform::setwindowlong(field, platform::GWLP_WNDPROC,
-                            reinterpret_cast<long>(filters[type - 1]));
+                            reinterpret_cast<vek::platform::longptr>(filters[type - 1]));
 }
 
 void dialog::field_set(unsigned long id, vekutil::text const& value) {
@@ -552,7 +553,7 @@ long dialog::list_getselected(unsigned long id, unsigned long n, vekutil::text& 
     std::vector<int> selected(static_cast<std::size_t>(count));
     long const got =
         platform::sendmessage(list, platform::LB_GETSELITEMS, static_cast<unsigned long>(count),
-                              reinterpret_cast<long>(selected.data()));
+                              reinterpret_cast<vek::platform::longptr>(selected.data()));
     if (got < 0 || n >= static_cast<unsigned long>(got)) {
         return -1;
     }
@@ -576,7 +577,7 @@ bool dialog::tab_add(unsigned long id, vekutil::text const& title) {
     item.text = const_cast<char*>(title.cstring());
     return platform::sendmessage(tabs, platform::TCM_INSERTITEM,
                                  static_cast<unsigned long>(count < 0 ? 0 : count),
-                                 reinterpret_cast<long>(&item)) != -1;
+                                 reinterpret_cast<vek::platform::longptr>(&item)) != -1;
 }
 
 bool dialog::tab_set(unsigned long id, long index) {
@@ -617,7 +618,7 @@ bool dialog::custom_init(unsigned long id, eventhandler* handler) {
         return false;
     }
     delete reinterpret_cast<platform::customrecord*>(slotof(control));
-    setslot(control, reinterpret_cast<long>(record));
+    setslot(control, reinterpret_cast<vek::platform::longptr>(record));
     handler->doevent(this, id, event_create, 0);
     return true;
 }

@@ -118,7 +118,7 @@ class controlstest : public vektest::windowtest {
         return textof(t);
     }
 
-    unsigned long module = 0;
+    vek::platform::ulongptr module = 0;
     recorder events;
     // Handlers bound to custom controls hear of their end: they outlive the dialog.
     recorder bound;
@@ -400,7 +400,8 @@ class owninghandler final : public vekgui::eventhandler {
 
     bool doevent(dialog* dlg, unsigned long id, unsigned long code, long param) override {
         if (code == vekgui::event_create) {
-            dlg->custom_setlong(id, reinterpret_cast<long>(new long(static_cast<long>(id))));
+            dlg->custom_setlong(
+                id, reinterpret_cast<vek::platform::longptr>(new long(static_cast<long>(id))));
             ++live;
         } else if (code == vekgui::event_ctrldestroy) {
             delete reinterpret_cast<long*>(dlg->custom_getlong(id));
@@ -588,7 +589,7 @@ TEST_F(controlstest, AScrollBarPagesThroughItsRange) {
     d.scroll_init(IDC_SCROLL, 100, 10);
     scrollinfo info;
     info.mask = SIF_ALL;
-    sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<long>(&info));
+    sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<vek::platform::longptr>(&info));
     EXPECT_EQ(info.min, 0);
     EXPECT_EQ(info.max, 99);
     EXPECT_EQ(info.page, 10u);
@@ -617,7 +618,7 @@ TEST_F(controlstest, AScrollBarPagesThroughItsRange) {
     EXPECT_EQ(d.scroll_get(IDC_SCROLL), 33u);
     info = scrollinfo{};
     info.mask = SIF_ALL;
-    sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<long>(&info));
+    sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<vek::platform::longptr>(&info));
     EXPECT_EQ(info.max, 39);
     EXPECT_EQ(info.page, 20u);
     d.scroll_update(IDC_SCROLL, SB_BOTTOM, 0);
@@ -720,7 +721,7 @@ TEST_F(controlstest, AListClickReportsTheListsOwnSelection) {
     for (long index : {1L, 2L, 0L}) {
         windowrect item;
         ASSERT_NE(sendmessage(list, LB_GETITEMRECT, static_cast<unsigned long>(index),
-                              reinterpret_cast<long>(&item)),
+                              reinterpret_cast<vek::platform::longptr>(&item)),
                   LB_ERR);
         click(at(IDC_LIST, item.left + 3, item.top + 2));
     }

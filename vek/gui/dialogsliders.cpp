@@ -37,11 +37,12 @@ struct staterecord {
     float value = 0.0f;
 };
 
-long focusproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+vek::platform::longptr focusproc(unsigned long window, unsigned int message,
+                                 vek::platform::ulongptr wparam, vek::platform::longptr lparam);
 
 bool hasstate(unsigned long control) {
     return control != 0 && platform::getwindowlong(control, platform::GWLP_WNDPROC) ==
-                               reinterpret_cast<long>(focusproc);
+                               reinterpret_cast<vek::platform::longptr>(focusproc);
 }
 
 staterecord* stateof(unsigned long control, std::uint8_t kind) {
@@ -62,14 +63,16 @@ void dropstate(unsigned long control) {
         platform::setwindowlong(control, platform::GWLP_USERDATA, 0));
     if (record != nullptr) {
         platform::setwindowlong(control, platform::GWLP_WNDPROC,
-                                reinterpret_cast<long>(record->oldproc));
+                                reinterpret_cast<vek::platform::longptr>(record->oldproc));
     }
     delete record;
 }
 
 void keepstate(unsigned long control, staterecord* record) {
-    platform::setwindowlong(control, platform::GWLP_USERDATA, reinterpret_cast<long>(record));
-    platform::setwindowlong(control, platform::GWLP_WNDPROC, reinterpret_cast<long>(focusproc));
+    platform::setwindowlong(control, platform::GWLP_USERDATA,
+                            reinterpret_cast<vek::platform::longptr>(record));
+    platform::setwindowlong(control, platform::GWLP_WNDPROC,
+                            reinterpret_cast<vek::platform::longptr>(focusproc));
 }
 
 void reportfocus(unsigned long control, int code) {
@@ -78,10 +81,12 @@ void reportfocus(unsigned long control, int code) {
     header.from = control;
     header.id = platform::getdlgctrlid(control);
     header.code = code;
-    platform::sendmessage(parent, platform::WM_NOTIFY, header.id, reinterpret_cast<long>(&header));
+    platform::sendmessage(parent, platform::WM_NOTIFY, header.id,
+                          reinterpret_cast<vek::platform::longptr>(&header));
 }
 
-long focusproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+vek::platform::longptr focusproc(unsigned long window, unsigned int message,
+                                 vek::platform::ulongptr wparam, vek::platform::longptr lparam) {
     auto const* record = reinterpret_cast<staterecord const*>(
         platform::getwindowlong(window, platform::GWLP_USERDATA));
     if (record == nullptr) {
@@ -188,7 +193,7 @@ void setscrollbar(unsigned long bar, unsigned int mask, std::uint32_t range, std
     info.page = page;
     info.pos = static_cast<int>(position);
     platform::sendmessage(bar, platform::SBM_SETSCROLLINFO, redraw ? 1 : 0,
-                          reinterpret_cast<long>(&info));
+                          reinterpret_cast<vek::platform::longptr>(&info));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace gdi = vek::platform::gdi;
 
 struct draw::record {
     unsigned long window = 0;
-    unsigned long dc = 0;
+    vek::platform::ulongptr dc = 0;
     gdi::handle initialpen = 0;
     gdi::handle initialbrush = 0;
     gdi::handle initialfont = 0;
@@ -60,7 +60,7 @@ long truncated(float value) {
 
 // Selects a new object and deletes the one it replaces unless that is the context's own; a
 // new object that cannot be selected is deleted instead.
-void replaceobject(unsigned long dc, gdi::handle made, gdi::handle initial) {
+void replaceobject(vek::platform::ulongptr dc, gdi::handle made, gdi::handle initial) {
     if (made == 0) {
         return;
     }
@@ -93,7 +93,7 @@ draw::draw(unsigned long window) : data(new record) {
     init(0);
 }
 
-draw::draw(unsigned long window, unsigned long dc) : data(new record) {
+draw::draw(unsigned long window, vek::platform::ulongptr dc) : data(new record) {
     data->window = window;
     data->dc = dc;
     init(1);
@@ -112,7 +112,7 @@ void draw::init(long margin) {
 }
 
 draw::~draw() {
-    unsigned long const dc = data->dc;
+    vek::platform::ulongptr const dc = data->dc;
     gdi::handle const pen = gdi::selectobject(dc, data->initialpen);
     if (pen != 0 && pen != data->initialpen) {
         gdi::deleteobject(pen);
@@ -129,7 +129,7 @@ draw::~draw() {
     delete data;
 }
 
-unsigned long draw::gethandle() const {
+vek::platform::ulongptr draw::gethandle() const {
     return data->dc;
 }
 long draw::getwidth() const {
@@ -261,7 +261,7 @@ unsigned long draw::createsave() {
         gdi::deleteobject(bitmap);
         return 0;
     }
-    return reinterpret_cast<unsigned long>(save);
+    return reinterpret_cast<vek::platform::ulongptr>(save);
 }
 
 void draw::saveimage(unsigned long save) {

@@ -19,12 +19,12 @@ class VEK_API draw {
     explicit draw(unsigned long window);
     // A context given by the caller (a paint context), kept by the caller; width and height are
     // one more than the client area's.
-    draw(unsigned long window, unsigned long dc);
+    draw(unsigned long window, vek::platform::ulongptr dc);
     ~draw();
     draw(draw const&) = delete;
     draw& operator=(draw const&) = delete;
 
-    unsigned long gethandle() const;
+    vek::platform::ulongptr gethandle() const;
     long getwidth() const;
     long getheight() const;
 

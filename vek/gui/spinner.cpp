@@ -235,7 +235,7 @@ bool spinner::create(dialog* dlg, unsigned long id) {
     data->centrex = data->left + (data->right - data->left) / 2;
     data->centrey = data->top + (data->bottom - data->top) / 2;
     buildmark(surface, data);
-    dlg->custom_setlong(id, reinterpret_cast<long>(data));
+    dlg->custom_setlong(id, reinterpret_cast<vek::platform::longptr>(data));
     return true;
 }
 

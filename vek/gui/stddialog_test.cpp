@@ -95,7 +95,7 @@ std::vector<std::string> listof(unsigned long dialog, int id) {
                              sendmessage(list, LB_GETTEXTLEN, static_cast<unsigned long>(k), 0)),
                          '\0');
         sendmessage(list, LB_GETTEXT, static_cast<unsigned long>(k),
-                    reinterpret_cast<long>(line.data()));
+                    reinterpret_cast<vek::platform::longptr>(line.data()));
         lines.push_back(line);
     }
     return lines;
@@ -105,11 +105,11 @@ std::vector<std::string> listof(unsigned long dialog, int id) {
 windowpoint lineof(unsigned long dialog, int id, std::string const& line) {
     unsigned long const list = getdlgitem(dialog, id);
     long const index = sendmessage(list, LB_FINDSTRINGEXACT, static_cast<unsigned long>(-1),
-                                   reinterpret_cast<long>(line.c_str()));
+                                   reinterpret_cast<vek::platform::longptr>(line.c_str()));
     EXPECT_GE(index, 0) << line;
     windowrect r;
     sendmessage(list, LB_GETITEMRECT, static_cast<unsigned long>(index),
-                reinterpret_cast<long>(&r));
+                reinterpret_cast<vek::platform::longptr>(&r));
     windowpoint at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     clienttoscreen(list, &at);
     return at;

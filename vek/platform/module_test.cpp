@@ -39,7 +39,7 @@ TEST_F(moduletest, filesthatarenotmodulesdonotload) {
 }
 
 TEST(module, findsthethreeentrypointsofausablemodule) {
-    unsigned long module = loadmodule(VEK_FIXTURE_STRINGS);
+    ulongptr module = loadmodule(VEK_FIXTURE_STRINGS);
     ASSERT_NE(module, 0u);
     auto getcount = reinterpret_cast<unsigned long (*)()>(findentry(module, "plug_getcount"));
     ASSERT_NE(getcount, nullptr);
@@ -55,7 +55,7 @@ TEST(module, findsthethreeentrypointsofausablemodule) {
 
 // The broken module lacks "plug_getinfo" and a script, but depends on a module that has them.
 TEST(module, symbolsofdependenciesarenotthemodules) {
-    unsigned long module = loadmodule(VEK_FIXTURE_BROKEN);
+    ulongptr module = loadmodule(VEK_FIXTURE_BROKEN);
     ASSERT_NE(module, 0u);
     auto getcount = reinterpret_cast<unsigned long (*)()>(findentry(module, "plug_getcount"));
     ASSERT_NE(getcount, nullptr);
@@ -69,8 +69,8 @@ TEST(module, symbolsofdependenciesarenotthemodules) {
 }
 
 TEST(module, eachloadneedsitsrelease) {
-    unsigned long first = loadmodule(VEK_FIXTURE_STRINGS);
-    unsigned long second = loadmodule(VEK_FIXTURE_STRINGS);
+    ulongptr first = loadmodule(VEK_FIXTURE_STRINGS);
+    ulongptr second = loadmodule(VEK_FIXTURE_STRINGS);
     ASSERT_NE(first, 0u);
     EXPECT_EQ(first, second);
     freemodule(first);
@@ -85,7 +85,7 @@ TEST(module, eachloadneedsitsrelease) {
 
 TEST(module, handlesitdidnothandoutareignored) {
     int object = 0;
-    unsigned long bogus = reinterpret_cast<unsigned long>(&object);
+    unsigned long bogus = reinterpret_cast<ulongptr>(&object);
     EXPECT_EQ(findentry(0, "plug_getcount"), nullptr);
     EXPECT_EQ(findentry(bogus, "plug_getcount"), nullptr);
     EXPECT_EQ(finddata(bogus, "vek_resource_script"), nullptr);
@@ -94,7 +94,7 @@ TEST(module, handlesitdidnothandoutareignored) {
 }
 
 TEST(module, mainprogramhasahandleofitsown) {
-    unsigned long main = mainmodule();
+    ulongptr main = mainmodule();
     ASSERT_NE(main, 0u);
     EXPECT_EQ(mainmodule(), main);
     EXPECT_NE(finddata(main, "vek_resource_script"), nullptr);

@@ -14,7 +14,7 @@ TEST(ModuleAt, FindsTheProgramALoadedModuleAndNothingElse) {
     int onstack = 0;
     EXPECT_EQ(vek::platform::moduleat(&onstack), 0u);
 
-    unsigned long const module = vek::platform::loadmodule(VEK_FIXTURE_TOOLKIT);
+    vek::platform::ulongptr const module = vek::platform::loadmodule(VEK_FIXTURE_TOOLKIT);
     ASSERT_NE(module, 0u);
     vek::platform::entrypoint marker = vek::platform::findentry(module, "fixture_toolkit_marker");
     ASSERT_NE(marker, nullptr);

@@ -26,7 +26,7 @@ constexpr char const filessizesymbol[] = "vek_resource_files_size";
 
 // The bytes of the embedded file `name` of `module`: entries of a 4-byte name length, the name,
 // a 4-byte length and the bytes. An entry running past the table ends the search.
-std::string_view embeddedfile(unsigned long module, std::string const& name) {
+std::string_view embeddedfile(vek::platform::ulongptr module, std::string const& name) {
     auto const* table = static_cast<unsigned char const*>(finddata(module, filessymbol));
     auto const* size = static_cast<unsigned long const*>(finddata(module, filessizesymbol));
     if (table == nullptr || size == nullptr) {
@@ -86,7 +86,7 @@ unsigned long bitmapof(vekutil::image const& picture) {
 
 } // namespace
 
-unsigned long loadimage(unsigned long module, unsigned long id, unsigned long kind) {
+unsigned long loadimage(vek::platform::ulongptr module, unsigned long id, unsigned long kind) {
     if (module == 0 || id > largeststringid) {
         return 0;
     }

@@ -19,7 +19,7 @@ namespace {
 constexpr char const scriptsymbol[] = "vek_resource_script";
 constexpr char const sizesymbol[] = "vek_resource_script_size";
 
-void forget(unsigned long module);
+void forget(vek::platform::ulongptr module);
 
 // The module layer reports each module's last release, before its handle can be handed out
 // again for another module; the hook is in place before the first entry is cached.
@@ -35,13 +35,13 @@ scriptcache& cache() {
     return instance;
 }
 
-void forget(unsigned long module) {
+void forget(vek::platform::ulongptr module) {
     scriptcache& store = cache();
     std::lock_guard<std::mutex> guard(store.lock);
     store.scripts.erase(module);
 }
 
-std::shared_ptr<resourcescript const> parsemodule(unsigned long module) {
+std::shared_ptr<resourcescript const> parsemodule(vek::platform::ulongptr module) {
     auto const* bytes = static_cast<char const*>(finddata(module, scriptsymbol));
     auto const* size = static_cast<unsigned long const*>(finddata(module, sizesymbol));
     if (bytes == nullptr || size == nullptr) {
@@ -54,7 +54,7 @@ std::shared_ptr<resourcescript const> parsemodule(unsigned long module) {
 
 // A module without a script is looked up again next time: it costs two symbol lookups, and
 // no entry can outlive its module unnoticed.
-std::shared_ptr<resourcescript const> scriptof(unsigned long module) {
+std::shared_ptr<resourcescript const> scriptof(vek::platform::ulongptr module) {
     scriptcache& store = cache();
     {
         std::lock_guard<std::mutex> guard(store.lock);
@@ -73,7 +73,8 @@ std::shared_ptr<resourcescript const> scriptof(unsigned long module) {
     return script;
 }
 
-unsigned long loadstring(unsigned long module, unsigned long id, char* dest, unsigned long room) {
+unsigned long loadstring(vek::platform::ulongptr module, unsigned long id, char* dest,
+                         unsigned long room) {
     if (dest == nullptr || room == 0) {
         return 0;
     }
@@ -96,7 +97,7 @@ unsigned long loadstring(unsigned long module, unsigned long id, char* dest, uns
     }
 }
 
-std::shared_ptr<dialogtemplate const> loaddialog(unsigned long module, unsigned long id) {
+std::shared_ptr<dialogtemplate const> loaddialog(vek::platform::ulongptr module, unsigned long id) {
     if (module == 0 || id > largeststringid) {
         return nullptr;
     }

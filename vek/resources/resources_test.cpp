@@ -39,7 +39,7 @@ class stringmodule : public ::testing::Test {
         return std::string(buffer, count);
     }
 
-    unsigned long module = 0;
+    vek::platform::ulongptr module = 0;
 };
 
 TEST_F(stringmodule, findsthestringsofthescript) {
@@ -101,7 +101,7 @@ TEST_F(stringmodule, noroomnodestination) {
 }
 
 TEST(resources, modulewithoutscriptorhandlegivesnothing) {
-    unsigned long broken = loadmodule(VEK_FIXTURE_BROKEN);
+    ulongptr broken = loadmodule(VEK_FIXTURE_BROKEN);
     ASSERT_NE(broken, 0u);
     char buffer[32] = "unchanged";
     EXPECT_EQ(loadstring(broken, IDS_HELLO, buffer, sizeof buffer), 0u);
@@ -112,7 +112,9 @@ TEST(resources, modulewithoutscriptorhandlegivesnothing) {
     EXPECT_EQ(loadstring(0, IDS_HELLO, buffer, sizeof buffer), 0u);
     EXPECT_STREQ(buffer, "");
     int object = 0;
-    EXPECT_EQ(loadstring(reinterpret_cast<unsigned long>(&object), 1, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(
+        loadstring(reinterpret_cast<vek::platform::ulongptr>(&object), 1, buffer, sizeof buffer),
+        0u);
 }
 
 TEST(resources, mainprogramstringtable) {
@@ -128,7 +130,7 @@ TEST(resources, releasedmoduleisforgotten) {
     vektest::tempfolder temp;
     std::filesystem::path path = temp.path() / "plugin.dll";
     std::filesystem::copy_file(VEK_FIXTURE_STRINGS, path);
-    unsigned long first = loadmodule(path.string().c_str());
+    ulongptr first = loadmodule(path.string().c_str());
     ASSERT_NE(first, 0u);
     char buffer[32];
     EXPECT_EQ(loadstring(first, IDS_HELLO, buffer, sizeof buffer), 5u);
@@ -136,7 +138,7 @@ TEST(resources, releasedmoduleisforgotten) {
 
     std::filesystem::remove(path);
     std::filesystem::copy_file(VEK_FIXTURE_BROKEN, path);
-    unsigned long second = loadmodule(path.string().c_str());
+    ulongptr second = loadmodule(path.string().c_str());
     ASSERT_NE(second, 0u);
     EXPECT_EQ(loadstring(second, IDS_HELLO, buffer, sizeof buffer), 0u);
     freemodule(second);
@@ -174,7 +176,7 @@ class imageresources : public ::testing::TestWithParam<imagecase> {};
 
 TEST_P(imageresources, loadtheirpictureorgivenothing) {
     imagecase const& c = GetParam();
-    unsigned long module = loadmodule(VEK_FIXTURE_TOOLKIT);
+    vek::platform::ulongptr module = loadmodule(VEK_FIXTURE_TOOLKIT);
     ASSERT_NE(module, 0u);
     unsigned long bitmap = loadimage(module, c.id, c.kind);
     if (c.pixels.empty()) {
@@ -208,11 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(resources, imagesofmoduleswithoutpictures) {
     EXPECT_EQ(loadimage(0, IDI_FLAG, IMAGE_ICON), 0u);
-    unsigned long strings = loadmodule(VEK_FIXTURE_STRINGS);
+    ulongptr strings = loadmodule(VEK_FIXTURE_STRINGS);
     ASSERT_NE(strings, 0u);
     EXPECT_EQ(loadimage(strings, IDI_FLAG, IMAGE_ICON), 0u);
     freemodule(strings);
-    unsigned long broken = loadmodule(VEK_FIXTURE_BROKEN);
+    ulongptr broken = loadmodule(VEK_FIXTURE_BROKEN);
     ASSERT_NE(broken, 0u);
     EXPECT_EQ(loadimage(broken, IDI_FLAG, IMAGE_ICON), 0u) << "no embedded script at all";
     freemodule(broken);

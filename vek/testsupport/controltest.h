@@ -44,8 +44,9 @@ inline long& notifyanswer() {
     return answer;
 }
 
-inline long recordingproc(unsigned long window, unsigned int message, unsigned long wparam,
-                          long lparam) {
+inline vek::platform::longptr recordingproc(unsigned long window, unsigned int message,
+                                            vek::platform::ulongptr wparam,
+                                            vek::platform::longptr lparam) {
     using namespace vek::platform;
     switch (message) {
     case WM_COMMAND:

@@ -164,7 +164,7 @@ class dialtest : public windowtest {
         return dumpppm(name, width, height, [&](long x, long y) { return pixel(id, x, y); });
     }
 
-    unsigned long module = 0;
+    vek::platform::ulongptr module = 0;
     dialogrecorder events;
     vekgui::dialog d;
 };

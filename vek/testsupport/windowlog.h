@@ -14,8 +14,8 @@ namespace vektest {
 struct loggedmessage {
     unsigned long window;
     unsigned int message;
-    unsigned long wparam;
-    long lparam;
+    vek::platform::ulongptr wparam;
+    vek::platform::longptr lparam;
     bool operator==(loggedmessage const&) const = default;
 };
 
@@ -37,8 +37,9 @@ inline std::vector<loggedmessage> logged(std::vector<unsigned int> const& wanted
     return found;
 }
 
-inline long loggingproc(unsigned long window, unsigned int message, unsigned long wparam,
-                        long lparam) {
+inline vek::platform::longptr loggingproc(unsigned long window, unsigned int message,
+                                          vek::platform::ulongptr wparam,
+                                          vek::platform::longptr lparam) {
     messagelog().push_back({window, message, wparam, lparam});
     return vek::platform::defwindowproc(window, message, wparam, lparam);
 }

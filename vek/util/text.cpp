@@ -101,7 +101,7 @@ constexpr localeoffset localeoffsets[] = {
 constexpr std::uint32_t maxstringid = 0xFFFF;
 
 // Looks up the localised string first, then the base string, into dest; returns the length.
-unsigned long loadlocalised(unsigned long module, unsigned long id, char* dest,
+unsigned long loadlocalised(vek::platform::ulongptr module, unsigned long id, char* dest,
                             unsigned long room) {
     std::uint32_t const localised = std::uint32_t(id) + getlocaleadd();
     unsigned long got = 0;
@@ -164,7 +164,7 @@ text::text(float value, unsigned long width, unsigned long precision, bool pad) 
     set(value, width, precision, pad);
 }
 
-text::text(unsigned long module, unsigned long id) {
+text::text(vek::platform::ulongptr module, unsigned long id) {
     init();
     load(module, id);
 }
@@ -863,14 +863,14 @@ unsigned long text::getprecision(float value) {
 
 // Resources.
 
-void text::load(unsigned long module, unsigned long id) {
+void text::load(vek::platform::ulongptr module, unsigned long id) {
     workarea[0] = '\0';
     if (loadlocalised(module, id, workarea, workroom) > 0) {
         copytstring(workarea);
     }
 }
 
-void text::loadappend(unsigned long module, unsigned long id) {
+void text::loadappend(vek::platform::ulongptr module, unsigned long id) {
     std::size_t const used = putinwork(0, cstring(), m->count);
     workarea[used] = '\0';
     if (loadlocalised(module, id, workarea + used, workroom - used) > 0) {

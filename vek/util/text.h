@@ -1,6 +1,8 @@
 // The library's string class: single-byte ANSI text with a NUL terminator, owned by value.
 #pragma once
 
+#include "vek/longptr.h"
+
 #include "vek/api.h"
 
 namespace vekutil {
@@ -32,7 +34,7 @@ class VEK_API text {
     text(unsigned long value);
     text(float value, unsigned long width, unsigned long precision, bool pad);
     // Empty, then load(module, id).
-    text(unsigned long module, unsigned long id);
+    text(vek::platform::ulongptr module, unsigned long id);
     ~text();
 
     text& operator=(text const& other);
@@ -160,8 +162,8 @@ class VEK_API text {
     // Localised string resource of a module: id + getlocaleadd() first, then id itself.
     // The text keeps its content when neither yields characters. The offset is added in 32
     // bits; a localised id beyond 65535 names no string.
-    void load(unsigned long module, unsigned long id);
-    void loadappend(unsigned long module, unsigned long id);
+    void load(vek::platform::ulongptr module, unsigned long id);
+    void loadappend(vek::platform::ulongptr module, unsigned long id);
 
   private:
     struct record;

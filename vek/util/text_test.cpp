@@ -1013,7 +1013,7 @@ TEST_F(TextLocale, MissingResourceLeavesTheTextUnchanged) {
     EXPECT_STREQ(t.cstring(), "kept");
     t.loadappend(0, 60000);
     EXPECT_STREQ(t.cstring(), "kept");
-    text constructed(0ul, 60000ul);
+    text constructed(vek::platform::ulongptr{0}, 60000ul);
     EXPECT_STREQ(constructed.cstring(), "");
 }
 

@@ -26,7 +26,7 @@ class textload : public ::testing::Test {
         freemodule(module);
     }
 
-    unsigned long module = 0;
+    vek::platform::ulongptr module = 0;
 };
 
 struct loadcase {
@@ -80,7 +80,7 @@ TEST_F(textload, constructorloads) {
 }
 
 TEST_F(textload, modulewithoutstringsleavesthetext) {
-    unsigned long broken = loadmodule(VEK_FIXTURE_BROKEN);
+    vek::platform::ulongptr broken = loadmodule(VEK_FIXTURE_BROKEN);
     ASSERT_NE(broken, 0u);
     text t("kept");
     t.load(broken, IDS_HELLO);

@@ -128,7 +128,7 @@ windowrect frameedges(unsigned long style, unsigned long exstyle) {
     return {client.left, client.top, probe - client.right, probe - client.bottom};
 }
 
-bool makecontrols(unsigned long dialog, dialogtemplate const& made, unsigned long module) {
+bool makecontrols(unsigned long dialog, dialogtemplate const& made, ulongptr module) {
     unsigned long defbutton = 0;
     for (dialogcontrol const& c : made.controls) {
         windowrect rect = topixels(c.x, c.y, c.cx, c.cy);
@@ -158,8 +158,8 @@ bool makecontrols(unsigned long dialog, dialogtemplate const& made, unsigned lon
     return true;
 }
 
-unsigned long createdialog(unsigned long module, dialogtemplate const* made, unsigned long parent,
-                           windowproc dialogproc, long param, bool modal) {
+unsigned long createdialog(ulongptr module, dialogtemplate const* made, unsigned long parent,
+                           windowproc dialogproc, longptr param, bool modal) {
     if (made == nullptr) {
         return 0;
     }
@@ -206,7 +206,7 @@ unsigned long createdialog(unsigned long module, dialogtemplate const* made, uns
     }
     findwindow(dialog)->dialog = std::make_unique<dialoginfo>();
     infoof(dialog)->disabledowner = disabledowner;
-    setwindowlong(dialog, DWLP_DLGPROC, reinterpret_cast<long>(dialogproc));
+    setwindowlong(dialog, DWLP_DLGPROC, reinterpret_cast<longptr>(dialogproc));
     if (!makecontrols(dialog, *made, module)) {
         destroywindow(dialog);
         if (disabledowner != 0) {
@@ -264,24 +264,24 @@ bool mapdialogrect(unsigned long dialog, windowrect* rect) {
     return true;
 }
 
-bool hasdialog(unsigned long module, unsigned long id) {
+bool hasdialog(ulongptr module, unsigned long id) {
     return loaddialog(module, id) != nullptr;
 }
 
-unsigned long createdialogparam(unsigned long module, unsigned long id, unsigned long parent,
-                                windowproc dialogproc, long param) {
+unsigned long createdialogparam(ulongptr module, unsigned long id, unsigned long parent,
+                                windowproc dialogproc, longptr param) {
     std::shared_ptr<dialogtemplate const> made = loaddialog(module, id);
     return createdialog(module, made.get(), parent, dialogproc, param, false);
 }
 
-long dialogboxparam(unsigned long module, unsigned long id, unsigned long owner,
-                    windowproc dialogproc, long param) {
+long dialogboxparam(ulongptr module, unsigned long id, unsigned long owner, windowproc dialogproc,
+                    longptr param) {
     std::shared_ptr<dialogtemplate const> made = loaddialog(module, id);
     return dialogboxindirectparam(module, made.get(), owner, dialogproc, param);
 }
 
-long dialogboxindirectparam(unsigned long module, dialogtemplate const* made, unsigned long owner,
-                            windowproc dialogproc, long param) {
+long dialogboxindirectparam(ulongptr module, dialogtemplate const* made, unsigned long owner,
+                            windowproc dialogproc, longptr param) {
     unsigned long dialog = createdialog(module, made, owner, dialogproc, param, true);
     if (dialog == 0) {
         return -1;
@@ -344,7 +344,7 @@ bool enddialog(unsigned long dialog, long result) {
     return true;
 }
 
-long defdlgproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam) {
+longptr defdlgproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     auto procedure = reinterpret_cast<windowproc>(getwindowlong(dialog, DWLP_DLGPROC));
     if (procedure != nullptr) {
         long handled = procedure(dialog, message, wparam, lparam);
@@ -427,7 +427,7 @@ bool isdialogmessage(unsigned long dialog, message* msg) {
     }
     if (msg->message == WM_KEYDOWN) {
         long code =
-            sendmessage(msg->window, WM_GETDLGCODE, msg->wparam, reinterpret_cast<long>(msg));
+            sendmessage(msg->window, WM_GETDLGCODE, msg->wparam, reinterpret_cast<longptr>(msg));
         if ((code & DLGC_WANTMESSAGE) == 0) {
             switch (msg->wparam) {
             case VK_TAB:

@@ -29,7 +29,7 @@ std::vector<command> commands;
 long initparam = 0;
 unsigned long initfocus = 0;
 
-long formproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam) {
+longptr formproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     switch (message) {
     case WM_INITDIALOG:
         initparam = lparam;
@@ -99,7 +99,7 @@ class dialogs : public vektest::windowtest {
         vektest::pump(dialog);
     }
 
-    unsigned long module = 0;
+    ulongptr module = 0;
 };
 
 TEST_F(dialogs, templatesaremadeindialogunits) {
@@ -139,8 +139,8 @@ TEST_F(dialogs, templatesaremadeindialogunits) {
     EXPECT_EQ(text(item(dialog, IDC_LABEL)), "&Name:");
     unsigned long start = 0;
     unsigned long end = 0;
-    sendmessage(item(dialog, IDC_NAME), EM_GETSEL, reinterpret_cast<unsigned long>(&start),
-                reinterpret_cast<long>(&end));
+    sendmessage(item(dialog, IDC_NAME), EM_GETSEL, reinterpret_cast<ulongptr>(&start),
+                reinterpret_cast<longptr>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 0u) << "an empty field";
 
@@ -270,7 +270,7 @@ TEST_F(dialogs, editfieldstaketyping) {
 
     sendmessage(name, EM_SETSEL, 0, -1);
     EXPECT_EQ(sendmessage(name, EM_GETSEL, 0, 0), static_cast<long>(makelong(0, 1)));
-    sendmessage(name, EM_REPLACESEL, 0, reinterpret_cast<long>("hello"));
+    sendmessage(name, EM_REPLACESEL, 0, reinterpret_cast<longptr>("hello"));
     EXPECT_EQ(text(name), "hello");
     sendmessage(name, EM_SETSEL, 1, 3);
     EXPECT_EQ(sendmessage(name, EM_GETSEL, 0, 0), static_cast<long>(makelong(1, 3)));
@@ -335,7 +335,7 @@ TEST_F(dialogs, checkboxesfollowclicks) {
     EXPECT_EQ(sendmessage(check, BM_GETCHECK, 0, 0), static_cast<long>(BST_UNCHECKED));
 }
 
-long modalproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam) {
+longptr modalproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     static long ending = 0;
     switch (message) {
     case WM_INITDIALOG:
@@ -347,7 +347,8 @@ long modalproc(unsigned long dialog, unsigned int message, unsigned long wparam,
         }
         return 1;
     case WM_TIMER:
-        commands.push_back({wparam, tickcount(), iswindowenabled(getwindow(dialog, GW_OWNER))});
+        commands.push_back({static_cast<unsigned long>(wparam), tickcount(),
+                            iswindowenabled(getwindow(dialog, GW_OWNER))});
         enddialog(dialog, 42);
         return 1;
     case WM_USER:

@@ -27,7 +27,7 @@ bool ispress(unsigned int message) {
     return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
 
-void queue(unsigned int message, unsigned long wparam, long lparam) {
+void queue(unsigned int message, ulongptr wparam, longptr lparam) {
     windowsystemstate& state = windowstate();
     struct message event;
     event.message = message;

@@ -115,7 +115,7 @@ bool take(message* msg, unsigned long window, unsigned int min, unsigned int max
     if (timer != nullptr && timer->due <= candidate.time && matches(candidate, window, min, max)) {
         candidate.window = timer->window;
         candidate.wparam = timer->id;
-        candidate.lparam = reinterpret_cast<long>(timer->procedure);
+        candidate.lparam = reinterpret_cast<longptr>(timer->procedure);
         *msg = candidate;
         if (remove) {
             timer->due = candidate.time + timer->interval;
@@ -252,7 +252,7 @@ void advancetestclock(unsigned long milliseconds) {
     windowstate().testtime += milliseconds;
 }
 
-long sendmessage(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr sendmessage(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     windowrecord* record = findwindow(window);
     if (record == nullptr) {
         return 0;
@@ -260,7 +260,7 @@ long sendmessage(unsigned long window, unsigned int message, unsigned long wpara
     return callwindowproc(record->procedure, window, message, wparam, lparam);
 }
 
-bool postmessage(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+bool postmessage(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     if (window != 0 && !iswindow(window)) {
         return false;
     }

@@ -113,7 +113,7 @@ void updatetree(unsigned long window, bool children) {
     }
 }
 
-unsigned long makesurface(unsigned long window, windowrect const& area) {
+ulongptr makesurface(unsigned long window, windowrect const& area) {
     windowrecord* record = findwindow(window);
     windowrecord* root = findwindow(rootof(window));
     if (record == nullptr || root == nullptr) {
@@ -141,12 +141,12 @@ unsigned long makesurface(unsigned long window, windowrect const& area) {
                       surface->clip.bottom};
     made->context = std::make_unique<devicecontext>(surface->picture, surface->origin.x,
                                                     surface->origin.y, gdiclip);
-    unsigned long dc = made->context->gethandle();
+    ulongptr dc = made->context->gethandle();
     windowstate().surfaces.emplace(dc, std::move(made));
     return dc;
 }
 
-bool releasesurface(unsigned long dc) {
+bool releasesurface(ulongptr dc) {
     windowsystemstate& state = windowstate();
     auto found = state.surfaces.find(dc);
     if (found == state.surfaces.end()) {
@@ -193,7 +193,7 @@ void dropsurfaces(unsigned long window) {
             handles.push_back(dc);
         }
     }
-    for (unsigned long dc : handles) {
+    for (ulongptr dc : handles) {
         releasesurface(dc);
     }
 }
@@ -287,7 +287,7 @@ bool getupdaterect(unsigned long window, windowrect* rect, bool) {
     return record->hasupdate;
 }
 
-unsigned long beginpaint(unsigned long window, paintinfo* paint) {
+ulongptr beginpaint(unsigned long window, paintinfo* paint) {
     windowrecord* record = findwindow(window);
     if (record == nullptr || paint == nullptr) {
         return 0;
@@ -297,7 +297,7 @@ unsigned long beginpaint(unsigned long window, paintinfo* paint) {
     record->hasupdate = false;
     record->erase = false;
     record->update = {};
-    unsigned long dc = makesurface(window, area);
+    ulongptr dc = makesurface(window, area);
     paint->dc = dc;
     paint->paint = area;
     paint->erase = false;
@@ -311,16 +311,16 @@ bool endpaint(unsigned long, paintinfo const* paint) {
     return paint != nullptr && releasesurface(paint->dc);
 }
 
-unsigned long getdc(unsigned long window) {
+ulongptr getdc(unsigned long window) {
     windowrecord* record = findwindow(window);
     return record != nullptr ? makesurface(window, clientarea(*record)) : 0;
 }
 
-int releasedc(unsigned long, unsigned long dc) {
+int releasedc(unsigned long, ulongptr dc) {
     return releasesurface(dc) ? 1 : 0;
 }
 
-devicesurface* surfaceof(unsigned long dc) {
+devicesurface* surfaceof(ulongptr dc) {
     windowsystemstate& state = windowstate();
     auto found = state.surfaces.find(dc);
     return found == state.surfaces.end() ? nullptr : &found->second->surface;

@@ -41,7 +41,7 @@ bool samename(std::string const& a, char const* b) {
     return i == a.size() && b[i] == '\0';
 }
 
-std::shared_ptr<classrecord> findclass(char const* name, unsigned long module) {
+std::shared_ptr<classrecord> findclass(char const* name, ulongptr module) {
     windowsystemstate& state = windowstate();
     std::shared_ptr<classrecord> global;
     std::shared_ptr<classrecord> system;
@@ -97,7 +97,7 @@ minmaxinfo trackinglimits(unsigned long window) {
     info.maxposition = {0, 0};
     info.mintracksize = {mintrackwidth, mintrackheight};
     info.maxtracksize = {screenwidth + 2 * edgethick, screenheight + 2 * edgethick};
-    sendmessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<long>(&info));
+    sendmessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<longptr>(&info));
     return info;
 }
 
@@ -338,7 +338,7 @@ unsigned long rootof(unsigned long window) {
 
 std::shared_ptr<classrecord> addsystemclass(windowsystemstate& state, char const* name,
                                             windowproc procedure, unsigned int style,
-                                            unsigned long background, int windowextra) {
+                                            ulongptr background, int windowextra) {
     auto c = std::make_shared<classrecord>();
     c->name = name;
     c->procedure = procedure;
@@ -376,7 +376,7 @@ unsigned short registerclass(windowclass const& wc) {
     return c->atom;
 }
 
-bool unregisterclass(char const* classname, unsigned long module) {
+bool unregisterclass(char const* classname, ulongptr module) {
     if (classname == nullptr) {
         return false;
     }
@@ -404,8 +404,8 @@ int getclassname(unsigned long window, char* dest, int room) {
 
 unsigned long createwindow(unsigned long exstyle, char const* classname, char const* text,
                            unsigned long style, long x, long y, long width, long height,
-                           unsigned long parent, unsigned long menu, unsigned long module,
-                           long param) {
+                           unsigned long parent, unsigned long menu, ulongptr module,
+                           longptr param) {
     if (classname == nullptr) {
         return 0;
     }
@@ -468,8 +468,9 @@ unsigned long createwindow(unsigned long exstyle, char const* classname, char co
     cs.name = text;
     cs.classname = classname;
     cs.exstyle = exstyle;
-    if (sendmessage(handle, WM_NCCREATE, 0, reinterpret_cast<long>(&cs)) == 0 ||
-        !iswindow(handle) || sendmessage(handle, WM_CREATE, 0, reinterpret_cast<long>(&cs)) == -1) {
+    if (sendmessage(handle, WM_NCCREATE, 0, reinterpret_cast<longptr>(&cs)) == 0 ||
+        !iswindow(handle) ||
+        sendmessage(handle, WM_CREATE, 0, reinterpret_cast<longptr>(&cs)) == -1) {
         destroywindow(handle);
         return 0;
     }
@@ -612,14 +613,14 @@ unsigned long getwindow(unsigned long window, unsigned int relation) {
     }
 }
 
-long getwindowlong(unsigned long window, int index) {
+longptr getwindowlong(unsigned long window, int index) {
     windowrecord* record = findwindow(window);
     if (record == nullptr) {
         return 0;
     }
     switch (index) {
     case GWLP_WNDPROC:
-        return reinterpret_cast<long>(record->procedure);
+        return reinterpret_cast<longptr>(record->procedure);
     case GWLP_HINSTANCE:
         return static_cast<long>(record->module);
     case GWLP_HWNDPARENT:
@@ -643,7 +644,7 @@ long getwindowlong(unsigned long window, int index) {
     return value;
 }
 
-long setwindowlong(unsigned long window, int index, long value) {
+longptr setwindowlong(unsigned long window, int index, longptr value) {
     windowrecord* record = findwindow(window);
     if (record == nullptr) {
         return 0;
@@ -686,12 +687,12 @@ long setwindowlong(unsigned long window, int index, long value) {
     return before;
 }
 
-long callwindowproc(windowproc procedure, unsigned long window, unsigned int message,
-                    unsigned long wparam, long lparam) {
+longptr callwindowproc(windowproc procedure, unsigned long window, unsigned int message,
+                       ulongptr wparam, longptr lparam) {
     return procedure != nullptr ? procedure(window, message, wparam, lparam) : 0;
 }
 
-long defwindowproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr defwindowproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     windowrecord* record = findwindow(window);
     if (record == nullptr) {
         return 0;
@@ -712,7 +713,7 @@ long defwindowproc(unsigned long window, unsigned int message, unsigned long wpa
     case WM_GETTEXTLENGTH:
         return static_cast<long>(record->text.size());
     case WM_ERASEBKGND: {
-        unsigned long background = record->wclass->background;
+        ulongptr background = record->wclass->background;
         if (background == 0) {
             return 0;
         }
@@ -793,8 +794,8 @@ unsigned long getdlgitem(unsigned long dialog, int id) {
     return 0;
 }
 
-long senddlgitemmessage(unsigned long dialog, int id, unsigned int message, unsigned long wparam,
-                        long lparam) {
+longptr senddlgitemmessage(unsigned long dialog, int id, unsigned int message, ulongptr wparam,
+                           longptr lparam) {
     unsigned long control = getdlgitem(dialog, id);
     return control != 0 ? sendmessage(control, message, wparam, lparam) : 0;
 }
@@ -802,7 +803,7 @@ long senddlgitemmessage(unsigned long dialog, int id, unsigned int message, unsi
 bool setwindowtext(unsigned long window, char const* text) {
     return iswindow(window) &&
            sendmessage(window, WM_SETTEXT, 0,
-                       reinterpret_cast<long>(text != nullptr ? text : "")) != 0;
+                       reinterpret_cast<longptr>(text != nullptr ? text : "")) != 0;
 }
 
 int getwindowtext(unsigned long window, char* dest, int room) {
@@ -811,7 +812,7 @@ int getwindowtext(unsigned long window, char* dest, int room) {
     }
     dest[0] = '\0';
     return static_cast<int>(sendmessage(window, WM_GETTEXT, static_cast<unsigned long>(room),
-                                        reinterpret_cast<long>(dest)));
+                                        reinterpret_cast<longptr>(dest)));
 }
 
 int getwindowtextlength(unsigned long window) {
@@ -896,7 +897,7 @@ bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long 
     if ((pos.flags & (still | SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) == still) {
         return true;
     }
-    sendmessage(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<long>(&pos));
+    sendmessage(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<longptr>(&pos));
     record = findwindow(window);
     if (record == nullptr) {
         return false;
@@ -953,7 +954,7 @@ bool setwindowpos(unsigned long window, unsigned long insertafter, long x, long 
             invalidatearea(window, nullptr, true);
         }
     }
-    sendmessage(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<long>(&pos));
+    sendmessage(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<longptr>(&pos));
     return true;
 }
 

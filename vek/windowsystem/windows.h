@@ -2,6 +2,8 @@
 // timers, dialogs), with the semantics of the Win32 user interface.
 #pragma once
 
+#include "vek/longptr.h"
+
 namespace vekutil {
 class image;
 }
@@ -37,8 +39,8 @@ struct windowrect {
 
 // A window procedure; it returns the message's result. Dialog procedures have the same form
 // and return non-zero for a message they handled.
-using windowproc = long (*)(unsigned long window, unsigned int message, unsigned long wparam,
-                            long lparam);
+using windowproc = longptr (*)(unsigned long window, unsigned int message, ulongptr wparam,
+                               longptr lparam);
 // Called for WM_TIMER by dispatchmessage when a timer was set with one.
 using timerproc = void (*)(unsigned long window, unsigned int message, unsigned long id,
                            unsigned long time);
@@ -52,18 +54,18 @@ struct windowclass {
     windowproc procedure = nullptr;
     int classextra = 0;
     int windowextra = 0;
-    unsigned long module = 0;
+    ulongptr module = 0;
     unsigned long icon = 0;
     unsigned long cursor = 0;
-    unsigned long background = 0;
+    ulongptr background = 0;
     char const* menuname = nullptr;
     char const* classname = nullptr;
 };
 
 // The long parameter of WM_NCCREATE and WM_CREATE.
 struct createstruct {
-    long param = 0;
-    unsigned long module = 0;
+    longptr param = 0;
+    ulongptr module = 0;
     unsigned long menu = 0; // the control id of a child window
     unsigned long parent = 0;
     long cy = 0;
@@ -79,8 +81,8 @@ struct createstruct {
 struct message {
     unsigned long window = 0;
     unsigned int message = 0;
-    unsigned long wparam = 0;
-    long lparam = 0;
+    ulongptr wparam = 0;
+    longptr lparam = 0;
     unsigned long time = 0;
     windowpoint point; // the cursor position in screen coordinates when it was posted
 };
@@ -133,13 +135,13 @@ struct tabitem {
     char* text = nullptr;
     int textmax = 0;
     int image = -1;
-    long param = 0;
+    longptr param = 0;
 };
 
 // What beginpaint hands out: the device context, whether the background still needs erasing
 // (WM_ERASEBKGND returned 0), and the area to paint in client coordinates.
 struct paintinfo {
-    unsigned long dc = 0;
+    ulongptr dc = 0;
     bool erase = false;
     windowrect paint;
 };
@@ -172,7 +174,7 @@ struct devicesurface {
 // has that class or the class lacks a name or procedure. unregisterclass fails while windows
 // of the class exist, and for system classes.
 unsigned short registerclass(windowclass const& wc);
-bool unregisterclass(char const* classname, unsigned long module);
+bool unregisterclass(char const* classname, ulongptr module);
 // Copies the class name of `window` as getwindowtext copies text.
 int getclassname(unsigned long window, char* dest, int room);
 
@@ -184,8 +186,8 @@ int getclassname(unsigned long window, char* dest, int room);
 // the class is unknown, a child's parent does not exist or the window refuses creation.
 unsigned long createwindow(unsigned long exstyle, char const* classname, char const* text,
                            unsigned long style, long x, long y, long width, long height,
-                           unsigned long parent, unsigned long menu, unsigned long module,
-                           long param);
+                           unsigned long parent, unsigned long menu, ulongptr module,
+                           longptr param);
 // Destroys the window's owned windows, hides it, moves the focus away from it and releases
 // the capture it holds, sends WM_DESTROY to it and then to its descendants (parents before
 // children, while all still exist), then WM_NCDESTROY and frees them, children first. Its
@@ -206,22 +208,22 @@ unsigned long getwindow(unsigned long window, unsigned int relation);
 // keeps DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER there). setwindowlong returns the value
 // before; both give 0 for an unknown window or index. Replacing GWLP_WNDPROC subclasses the
 // window; the replacement reaches the old procedure through callwindowproc.
-long getwindowlong(unsigned long window, int index);
-long setwindowlong(unsigned long window, int index, long value);
-long callwindowproc(windowproc procedure, unsigned long window, unsigned int message,
-                    unsigned long wparam, long lparam);
+longptr getwindowlong(unsigned long window, int index);
+longptr setwindowlong(unsigned long window, int index, longptr value);
+longptr callwindowproc(windowproc procedure, unsigned long window, unsigned int message,
+                       ulongptr wparam, longptr lparam);
 // The default procedure: text (WM_NCCREATE, WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH),
 // WM_ERASEBKGND with the class background, WM_PAINT (validates), WM_CLOSE (destroys),
 // WM_CANCELMODE (releases the capture), WM_WINDOWPOSCHANGING (tracking limits of resizable
 // top-level windows), WM_WINDOWPOSCHANGED (WM_MOVE, WM_SIZE), WM_NCHITTEST, WM_GETMINMAXINFO
 // defaults; 0 for the rest.
-long defwindowproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+longptr defwindowproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
 
 unsigned long getdlgctrlid(unsigned long window);
 // The first child of `dialog` with the control id, or 0.
 unsigned long getdlgitem(unsigned long dialog, int id);
-long senddlgitemmessage(unsigned long dialog, int id, unsigned int message, unsigned long wparam,
-                        long lparam);
+longptr senddlgitemmessage(unsigned long dialog, int id, unsigned int message, ulongptr wparam,
+                           longptr lparam);
 
 bool setwindowtext(unsigned long window, char const* text);
 // Copies at most room - 1 characters and a NUL (WM_GETTEXT); returns the characters copied.
@@ -263,8 +265,8 @@ unsigned long windowfrompoint(windowpoint point);
 // no paint, nothing queued) it returns -1, so that a loop written `while (getmessage(...) > 0)`
 // ends instead of waiting for ever. It returns 0 for WM_QUIT and 1 otherwise. A filter window
 // takes only its own messages; min and max 0 take all messages.
-long sendmessage(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-bool postmessage(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+longptr sendmessage(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+bool postmessage(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
 void postquitmessage(int exitcode);
 int getmessage(message* msg, unsigned long window, unsigned int min, unsigned int max);
 // As getmessage without waiting; false when nothing is there. PM_REMOVE takes the message.
@@ -327,13 +329,13 @@ bool updatewindow(unsigned long window);
 bool getupdaterect(unsigned long window, windowrect* rect, bool erase);
 // Starts painting the update area: WM_ERASEBKGND first when erasing was asked for, then the
 // window is valid. Returns the device context, 0 for an unknown window.
-unsigned long beginpaint(unsigned long window, paintinfo* paint);
+ulongptr beginpaint(unsigned long window, paintinfo* paint);
 bool endpaint(unsigned long window, paintinfo const* paint);
 // A device context on the whole client area; given back with releasedc.
-unsigned long getdc(unsigned long window);
-int releasedc(unsigned long window, unsigned long dc);
+ulongptr getdc(unsigned long window);
+int releasedc(unsigned long window, ulongptr dc);
 // The target of a device context handed out and not given back yet, or null.
-devicesurface* surfaceof(unsigned long dc);
+devicesurface* surfaceof(ulongptr dc);
 // The picture of the window's top-level window, or null.
 vekutil::image const* getpicture(unsigned long window);
 // A system colour (COLOR_* of winapi.h) as 0x00BBGGRR: the classic scheme of gdi::getsyscolor.
@@ -348,7 +350,7 @@ void setdialogbaseunits(long width, long height);
 long getdialogbaseunits();
 bool mapdialogrect(unsigned long dialog, windowrect* rect);
 // True when `module` has a dialog template of that id.
-bool hasdialog(unsigned long module, unsigned long id);
+bool hasdialog(ulongptr module, unsigned long id);
 // Creates a modeless dialog: the dialog window (class "#32770" or the template's), its
 // controls in template order, WM_INITDIALOG with the first tab stop and `param`; a non-zero
 // answer gives the focus to the first tab stop. With WS_CHILD in the template `parent` is the
@@ -356,24 +358,24 @@ bool hasdialog(unsigned long module, unsigned long id);
 // (the screen with DS_ABSALIGN or without owner), DS_CENTER centres it on the screen. The
 // template's WS_VISIBLE shows it after the initialisation. 0 when there is no template, the
 // dialog window cannot be made, or a control cannot (unless DS_NOFAILCREATE).
-unsigned long createdialogparam(unsigned long module, unsigned long id, unsigned long parent,
-                                windowproc dialogproc, long param);
+unsigned long createdialogparam(ulongptr module, unsigned long id, unsigned long parent,
+                                windowproc dialogproc, longptr param);
 // Runs a modal dialog: the owner is disabled, the dialog shown and a message loop with dialog
 // navigation runs until enddialog; then the owner is enabled and the dialog destroyed. Returns
 // the result of enddialog, -1 when the dialog cannot be made. A WM_QUIT taken by the loop
 // ends it and is posted again.
-long dialogboxparam(unsigned long module, unsigned long id, unsigned long owner,
-                    windowproc dialogproc, long param);
+long dialogboxparam(ulongptr module, unsigned long id, unsigned long owner, windowproc dialogproc,
+                    longptr param);
 // As dialogboxparam with a template made by the caller (null: -1); `module` owns the dialog.
-long dialogboxindirectparam(unsigned long module, dialogtemplate const* made, unsigned long owner,
-                            windowproc dialogproc, long param);
+long dialogboxindirectparam(ulongptr module, dialogtemplate const* made, unsigned long owner,
+                            windowproc dialogproc, longptr param);
 // Ends a modal dialog's loop with the result and hides the dialog; false for a window that is
 // not a dialog.
 bool enddialog(unsigned long dialog, long result);
 // The procedure of the dialog class: calls the dialog procedure, and when that returns 0
 // handles focus keeping, DM_GETDEFID and DM_SETDEFID, WM_NEXTDLGCTL, WM_CLOSE (a click on
 // IDCANCEL) and the background, the rest as defwindowproc.
-long defdlgproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam);
+longptr defdlgproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam);
 // Dialog navigation: when the message is for the dialog or one of its descendants it is taken
 // (navigation keys acted on, anything else translated and dispatched) and true is returned.
 // Tab and Shift+Tab move among the tab stops (WM_NEXTDLGCTL), the arrows within a group,

@@ -89,7 +89,7 @@ TEST_F(windows, creationsendsitsmessagesinorder) {
     EXPECT_STREQ(text, "title");
 }
 
-long refusingproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr refusingproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     messagelog().push_back({window, message, wparam, lparam});
     if (message == WM_CREATE) {
         auto const* cs = reinterpret_cast<createstruct const*>(lparam);
@@ -115,7 +115,7 @@ TEST_F(windows, createreturningminusonefails) {
 // Records, for WM_DESTROY of the window named first, whether its children still exist.
 std::vector<bool> childrenaliveatdestroy;
 
-long treeproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr treeproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     messagelog().push_back({window, message, wparam, lparam});
     if (message == WM_DESTROY) {
         for (unsigned long c = getwindow(window, GW_CHILD); c != 0; c = getwindow(c, GW_HWNDNEXT)) {
@@ -167,7 +167,7 @@ TEST_F(windows, destructiongoesparentsfirstandfreeschildrenfirst) {
 windowproc previousproc = nullptr;
 int subclasscalls = 0;
 
-long subclassproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr subclassproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     ++subclasscalls;
     if (message == WM_USER) {
         return 77;
@@ -178,9 +178,9 @@ long subclassproc(unsigned long window, unsigned int message, unsigned long wpar
 TEST_F(windows, subclassingreplacesandchainstheprocedure) {
     unsigned long w = makewindow(0, 0, 10, 10);
     previousproc = reinterpret_cast<windowproc>(
-        setwindowlong(w, GWLP_WNDPROC, reinterpret_cast<long>(subclassproc)));
+        setwindowlong(w, GWLP_WNDPROC, reinterpret_cast<longptr>(subclassproc)));
     EXPECT_EQ(previousproc, vektest::loggingproc);
-    EXPECT_EQ(getwindowlong(w, GWLP_WNDPROC), reinterpret_cast<long>(subclassproc));
+    EXPECT_EQ(getwindowlong(w, GWLP_WNDPROC), reinterpret_cast<longptr>(subclassproc));
     messagelog().clear();
     subclasscalls = 0;
     EXPECT_EQ(sendmessage(w, WM_USER, 0, 0), 77);
@@ -285,7 +285,7 @@ TEST_F(windows, framestylesshrinktheclientarea) {
     }
 }
 
-long limitedproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr limitedproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     if (message == WM_GETMINMAXINFO) {
         auto* info = reinterpret_cast<minmaxinfo*>(lparam);
         long limits = getwindowlong(window, GWLP_USERDATA);
@@ -397,7 +397,7 @@ TEST_F(windows, paintinggoestothetoplevelpicture) {
     EXPECT_EQ(update.bottom, 5);
 
     paintinfo paint;
-    unsigned long dc = beginpaint(child, &paint);
+    ulongptr dc = beginpaint(child, &paint);
     ASSERT_NE(dc, 0u);
     devicesurface* surface = surfaceof(dc);
     ASSERT_NE(surface, nullptr);
@@ -428,7 +428,7 @@ TEST_F(windows, devicecontextspaintintothewindowsplaceinthepicture) {
     unsigned long child = makewindow(10, 8, 12, 6, top, 1);
     vektest::pump();
     vekutil::image const* picture = getpicture(top);
-    unsigned long dc = getwindowsurfacedc(child);
+    ulongptr dc = getwindowsurfacedc(child);
     ASSERT_NE(dc, 0u) << "the window system answers painting's questions";
     ASSERT_EQ(surfaceof(dc)->window, child);
     EXPECT_EQ(gdi::setpixel(dc, 0, 0, gdi::rgb(1, 2, 3)), gdi::rgb(1, 2, 3));
@@ -452,7 +452,7 @@ TEST_F(windows, thepainterstateisfreedwiththecontext) {
     unsigned long top = makewindow(0, 0, 20, 20);
     freedstates = 0;
     static int state = 0;
-    unsigned long dc = getdc(top);
+    ulongptr dc = getdc(top);
     surfaceof(dc)->state = &state;
     surfaceof(dc)->freestate = [](void*) { ++freedstates; };
     releasedc(top, dc);

@@ -24,10 +24,10 @@ struct classrecord {
     unsigned int style = 0;
     windowproc procedure = nullptr;
     int windowextra = 0;
-    unsigned long module = 0;
+    ulongptr module = 0;
     unsigned long icon = 0;
     unsigned long cursor = 0;
-    unsigned long background = 0;
+    ulongptr background = 0;
     unsigned short atom = 0;
     bool system = false;
     unsigned long windows = 0; // windows of the class that exist
@@ -54,7 +54,7 @@ struct windowrecord {
     unsigned long style = 0;
     unsigned long exstyle = 0;
     unsigned long id = 0;
-    unsigned long module = 0;
+    ulongptr module = 0;
     long userdata = 0;
     std::vector<unsigned char> extra;
     std::string text;
@@ -116,7 +116,7 @@ struct windowsystemstate {
     unsigned long testtime = 0;
     unsigned long beeps = 0;
     unsigned int lastbeep = 0;
-    std::unordered_map<unsigned long, std::unique_ptr<paintcontext>> surfaces;
+    std::unordered_map<ulongptr, std::unique_ptr<paintcontext>> surfaces;
     long baseunitx = 6;
     long baseunity = 13;
 };
@@ -136,7 +136,7 @@ unsigned long rootof(unsigned long window);
 void registersystemclasses(windowsystemstate& state);
 std::shared_ptr<classrecord> addsystemclass(windowsystemstate& state, char const* name,
                                             windowproc procedure, unsigned int style,
-                                            unsigned long background, int windowextra);
+                                            ulongptr background, int windowextra);
 
 // Painting internals: the picture of a top-level window follows its size; a window's
 // surfaces go when it does.
@@ -169,16 +169,16 @@ void clamptracking(unsigned long window, long& cx, long& cy);
 unsigned long activatewindow(unsigned long window, bool click);
 
 // The procedure of the edit control class.
-long editproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+longptr editproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
 
 // The procedures of the other standard control classes.
-long listboxproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-long comboboxproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-long combolistproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-long scrollbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-long trackbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-long tabcontrolproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
-long progressproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam);
+longptr listboxproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+longptr comboboxproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+longptr combolistproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+longptr scrollbarproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+longptr trackbarproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+longptr tabcontrolproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
+longptr progressproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam);
 
 // Sends WM_COMMAND with a notification code from a control to its parent.
 void notifyparent(unsigned long control, unsigned long code);
@@ -187,9 +187,9 @@ void notifyparent(unsigned long control, unsigned long code);
 // background colours, then the parent is asked with `message` (WM_CTLCOLOREDIT,
 // WM_CTLCOLORBTN, WM_CTLCOLORSTATIC) and may change them. Returns the brush it answers, 0 for
 // the class background.
-unsigned long controlbrush(unsigned long control, unsigned int message, unsigned long dc);
+ulongptr controlbrush(unsigned long control, unsigned int message, ulongptr dc);
 // WM_ERASEBKGND of a control: fills the client area with the brush the parent answers, or
 // with the class background. Returns 1 when something was filled.
-long erasecontrol(unsigned long control, unsigned int message, unsigned long dc);
+longptr erasecontrol(unsigned long control, unsigned int message, ulongptr dc);
 
 } // namespace vek::platform

@@ -31,7 +31,7 @@ void* mainhandle() {
     return handle;
 }
 
-void* tohandle(unsigned long module) {
+void* tohandle(ulongptr module) {
     return reinterpret_cast<void*>(module);
 }
 
@@ -62,7 +62,7 @@ bool definedby(void* handle, void* symbol) {
     return definer == owner;
 }
 
-void* findsymbol(unsigned long module, char const* name) {
+void* findsymbol(ulongptr module, char const* name) {
     void* handle = tohandle(module);
     if (name == nullptr || !isknown(handle)) {
         return nullptr;
@@ -89,7 +89,7 @@ bool equalnocase(char const* a, char const* b) {
 
 } // namespace
 
-unsigned long loadmodule(char const* path) {
+ulongptr loadmodule(char const* path) {
     if (path == nullptr || *path == '\0') {
         return 0;
     }
@@ -100,10 +100,10 @@ unsigned long loadmodule(char const* path) {
     moduletable& table = modules();
     std::lock_guard<std::mutex> guard(table.lock);
     ++table.loads[handle];
-    return reinterpret_cast<unsigned long>(handle);
+    return reinterpret_cast<ulongptr>(handle);
 }
 
-void freemodule(unsigned long module) {
+void freemodule(ulongptr module) {
     void* handle = tohandle(module);
     bool last = false;
     {
@@ -131,15 +131,15 @@ void setreleasehook(releasehook hook) {
     onrelease.store(hook);
 }
 
-unsigned long mainmodule() {
-    return reinterpret_cast<unsigned long>(mainhandle());
+ulongptr mainmodule() {
+    return reinterpret_cast<ulongptr>(mainhandle());
 }
 
-entrypoint findentry(unsigned long module, char const* name) {
+entrypoint findentry(ulongptr module, char const* name) {
     return reinterpret_cast<entrypoint>(findsymbol(module, name));
 }
 
-void const* finddata(unsigned long module, char const* name) {
+void const* finddata(ulongptr module, char const* name) {
     return findsymbol(module, name);
 }
 

@@ -8,7 +8,7 @@
 
 namespace vek::platform {
 
-unsigned long moduleat(void const* address) {
+ulongptr moduleat(void const* address) {
     Dl_info info{};
     link_map* map = nullptr;
     if (address == nullptr ||
@@ -26,7 +26,7 @@ unsigned long moduleat(void const* address) {
         return 0;
     }
     dlclose(handle);
-    return reinterpret_cast<unsigned long>(handle);
+    return reinterpret_cast<ulongptr>(handle);
 }
 
 std::string modulefile(void const* address) {

@@ -25,7 +25,7 @@ moduletable& modules() {
 
 std::atomic<releasehook> onrelease{nullptr};
 
-HMODULE tohandle(unsigned long module) {
+HMODULE tohandle(ulongptr module) {
     return reinterpret_cast<HMODULE>(module);
 }
 
@@ -43,7 +43,7 @@ bool isknown(HMODULE handle) {
 
 // GetProcAddress reads the module's own export table only; forwarded exports lead into other
 // modules and are not the module's own.
-FARPROC findsymbol(unsigned long module, char const* name) {
+FARPROC findsymbol(ulongptr module, char const* name) {
     HMODULE const handle = tohandle(module);
     if (name == nullptr || !isknown(handle)) {
         return nullptr;
@@ -75,7 +75,7 @@ bool equalnocase(char const* a, char const* b) {
 
 } // namespace
 
-unsigned long loadmodule(char const* path) {
+ulongptr loadmodule(char const* path) {
     if (path == nullptr || *path == '\0') {
         return 0;
     }
@@ -91,10 +91,10 @@ unsigned long loadmodule(char const* path) {
     moduletable& table = modules();
     std::lock_guard<std::mutex> guard(table.lock);
     ++table.loads[handle];
-    return reinterpret_cast<unsigned long>(handle);
+    return reinterpret_cast<ulongptr>(handle);
 }
 
-void freemodule(unsigned long module) {
+void freemodule(ulongptr module) {
     HMODULE const handle = tohandle(module);
     bool last = false;
     {
@@ -121,15 +121,15 @@ void setreleasehook(releasehook hook) {
     onrelease.store(hook);
 }
 
-unsigned long mainmodule() {
-    return reinterpret_cast<unsigned long>(GetModuleHandleA(nullptr));
+ulongptr mainmodule() {
+    return reinterpret_cast<ulongptr>(GetModuleHandleA(nullptr));
 }
 
-entrypoint findentry(unsigned long module, char const* name) {
+entrypoint findentry(ulongptr module, char const* name) {
     return reinterpret_cast<entrypoint>(findsymbol(module, name));
 }
 
-void const* finddata(unsigned long module, char const* name) {
+void const* finddata(ulongptr module, char const* name) {
     return reinterpret_cast<void const*>(findsymbol(module, name));
 }
 

@@ -136,7 +136,7 @@ void closeup(unsigned long window, bool take) {
 }
 
 // The item of the dropped list at a point of the combo box's client area, -1 outside the list.
-long itemat(unsigned long window, combodata const& data, long lparam) {
+long itemat(unsigned long window, combodata const& data, longptr lparam) {
     windowpoint at{getx(lparam), gety(lparam)};
     mapwindowpoints(window, data.popup, &at, 1);
     gdi::rect list = clientbox(data.popup);
@@ -156,7 +156,7 @@ void track(unsigned long window, long index) {
     }
 }
 
-void mousedown(unsigned long window, long lparam) {
+void mousedown(unsigned long window, longptr lparam) {
     combodata* data = dataof(window);
     if (data == nullptr) {
         return;
@@ -177,7 +177,7 @@ void mousedown(unsigned long window, long lparam) {
     }
 }
 
-void mouseup(unsigned long window, long lparam) {
+void mouseup(unsigned long window, longptr lparam) {
     combodata* data = dataof(window);
     if (data == nullptr || !isdropped(*data)) {
         return;
@@ -268,12 +268,12 @@ void typed(unsigned long window, unsigned char c) {
 
 void paintfield(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     combodata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         selectcontrolfont(dc);
         gdi::rect client = clientbox(window);
-        unsigned long brush = controlbrush(window, WM_CTLCOLOREDIT, dc);
+        ulongptr brush = controlbrush(window, WM_CTLCOLOREDIT, dc);
         gdi::colorref ink =
             iswindowenabled(window) ? textcolourof(dc) : gdi::getsyscolor(gdi::COLOR_GRAYTEXT);
         gdi::rect inner = client;
@@ -315,8 +315,8 @@ long textof(combodata const& data, long index, char* dest) {
     return static_cast<long>(text.size());
 }
 
-long request(unsigned long window, combodata& data, unsigned int message, unsigned long wparam,
-             long lparam) {
+longptr request(unsigned long window, combodata& data, unsigned int message, ulongptr wparam,
+                longptr lparam) {
     auto const index = static_cast<long>(wparam);
     char const* text = reinterpret_cast<char const*>(lparam);
     switch (message) {
@@ -414,7 +414,7 @@ void takeheight(unsigned long window, createstruct const* made) {
 
 } // namespace
 
-long comboboxproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr comboboxproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     switch (message) {
     case WM_CREATE:
         takeheight(window, reinterpret_cast<createstruct const*>(lparam));
@@ -481,12 +481,12 @@ long comboboxproc(unsigned long window, unsigned int message, unsigned long wpar
     return request(window, *data, message, wparam, lparam);
 }
 
-long combolistproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr combolistproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     if (message != WM_PAINT) {
         return message == WM_ERASEBKGND ? 1 : defwindowproc(window, message, wparam, lparam);
     }
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     auto const combo = static_cast<unsigned long>(getwindowlong(window, GWLP_USERDATA));
     combodata* data = dataof(combo);
     if (dc != 0 && data != nullptr) {

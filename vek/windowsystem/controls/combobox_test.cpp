@@ -19,7 +19,7 @@ class combobox : public vektest::controltest {
         combo = control("COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 100, 100, 8);
         ASSERT_NE(combo, 0u);
         for (char const* item : {"circle", "square", "star", "Stripe"}) {
-            sendmessage(combo, CB_ADDSTRING, 0, reinterpret_cast<long>(item));
+            sendmessage(combo, CB_ADDSTRING, 0, reinterpret_cast<longptr>(item));
         }
         vektest::pump();
         vektest::notifications().clear();
@@ -47,17 +47,17 @@ TEST_F(combobox, TheFieldKeepsItsHeightAndTheRestIsTheList) {
     EXPECT_EQ(sendmessage(combo, CB_GETCOUNT, 0, 0), 4);
     EXPECT_EQ(sendmessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(text(), "");
-    EXPECT_EQ(sendmessage(combo, CB_FINDSTRING, 1, reinterpret_cast<long>("S")), 2);
-    EXPECT_EQ(sendmessage(combo, CB_FINDSTRING, 3, reinterpret_cast<long>("c")), 0);
+    EXPECT_EQ(sendmessage(combo, CB_FINDSTRING, 1, reinterpret_cast<longptr>("S")), 2);
+    EXPECT_EQ(sendmessage(combo, CB_FINDSTRING, 3, reinterpret_cast<longptr>("c")), 0);
     EXPECT_EQ(sendmessage(combo, CB_FINDSTRINGEXACT, static_cast<unsigned long>(-1),
-                          reinterpret_cast<long>("STAR")),
+                          reinterpret_cast<longptr>("STAR")),
               2);
     EXPECT_EQ(sendmessage(combo, CB_SETITEMDATA, 3, 12), CB_OKAY);
     EXPECT_EQ(sendmessage(combo, CB_GETITEMDATA, 3, 0), 12);
     EXPECT_EQ(sendmessage(combo, CB_SETCURSEL, 1, 0), 1);
     EXPECT_EQ(text(), "square") << "the window text is the selected item's";
     char item[16] = {};
-    EXPECT_EQ(sendmessage(combo, CB_GETLBTEXT, 3, reinterpret_cast<long>(item)), 6);
+    EXPECT_EQ(sendmessage(combo, CB_GETLBTEXT, 3, reinterpret_cast<longptr>(item)), 6);
     EXPECT_EQ(std::string(item), "Stripe");
     EXPECT_EQ(sendmessage(combo, CB_GETLBTEXTLEN, 9, 0), CB_ERR);
     EXPECT_EQ(sendmessage(combo, CB_SETCURSEL, 9, 0), CB_ERR);

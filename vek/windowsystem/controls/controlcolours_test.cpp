@@ -16,7 +16,7 @@ using namespace vek::platform;
 gdi::handle answer = 0;
 
 // A parent that answers every colour request with `answer` and paints text in red.
-long colouringproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr colouringproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     vektest::messagelog().push_back({window, message, wparam, lparam});
     switch (message) {
     case WM_CTLCOLOREDIT:

@@ -46,7 +46,7 @@ void repaint(unsigned long window) {
     invalidaterect(window, nullptr, true);
 }
 
-bool inclient(unsigned long window, long lparam) {
+bool inclient(unsigned long window, longptr lparam) {
     windowrect client;
     getclientrect(window, &client);
     long x = getx(lparam);
@@ -166,8 +166,7 @@ unsigned long buttonimage(unsigned long window) {
 }
 
 // The button's text or image centred in `area`, grey when disabled; returns where it went.
-gdi::rect drawlabel(unsigned long window, unsigned long dc, gdi::rect const& area,
-                    unsigned int align) {
+gdi::rect drawlabel(unsigned long window, ulongptr dc, gdi::rect const& area, unsigned int align) {
     long width = 0;
     long height = 0;
     unsigned long image = buttonimage(window);
@@ -205,10 +204,10 @@ bool isdefaultlook(unsigned long window, buttondata const& data) {
 
 // A push button: a raised face, inside a black frame when it is the default; pushed, a black
 // frame around a shadow frame with the label one pixel down and right.
-void paintpushbutton(unsigned long window, unsigned long dc, buttondata const& data) {
+void paintpushbutton(unsigned long window, ulongptr dc, buttondata const& data) {
     gdi::rect face = clientbox(window);
     // The parent may choose the face's brush and the text colour.
-    unsigned long brush = controlbrush(window, WM_CTLCOLORBTN, dc);
+    ulongptr brush = controlbrush(window, WM_CTLCOLORBTN, dc);
     gdi::fillrect(dc, face, brush != 0 ? brush : gdi::COLOR_BTNFACE + 1);
     bool framed = isdefaultlook(window, data) || data.pushed;
     if (framed) {
@@ -229,7 +228,7 @@ void paintpushbutton(unsigned long window, unsigned long dc, buttondata const& d
     }
 }
 
-void drawcheckbox(unsigned long dc, gdi::rect box, buttondata const& data, bool enabled) {
+void drawcheckbox(ulongptr dc, gdi::rect box, buttondata const& data, bool enabled) {
     gdi::drawedge(dc, box, gdi::EDGE_SUNKEN, gdi::BF_RECT | gdi::BF_ADJUST);
     bool greyed = data.pushed || !enabled || data.check == BST_INDETERMINATE;
     gdi::fillrect(dc, box, greyed ? gdi::COLOR_BTNFACE + 1 : gdi::COLOR_WINDOW + 1);
@@ -249,7 +248,7 @@ void drawcheckbox(unsigned long dc, gdi::rect box, buttondata const& data, bool 
     }
 }
 
-void drawradio(unsigned long dc, gdi::rect const& box, buttondata const& data, bool enabled) {
+void drawradio(ulongptr dc, gdi::rect const& box, buttondata const& data, bool enabled) {
     auto ring = [dc](gdi::rect const& r, int topleft, int bottomright) {
         gdi::handle pen = gdi::createpen(gdi::PS_SOLID, 1, gdi::getsyscolor(topleft));
         gdi::handle old = gdi::selectobject(dc, pen);
@@ -282,7 +281,7 @@ void drawradio(unsigned long dc, gdi::rect const& box, buttondata const& data, b
 
 // Check boxes and radio buttons: the mark at the left (right with BS_LEFTTEXT), the label
 // beside it on the background the parent chooses.
-void paintcheckable(unsigned long window, unsigned long dc, buttondata const& data) {
+void paintcheckable(unsigned long window, ulongptr dc, buttondata const& data) {
     erasecontrol(window, WM_CTLCOLORBTN, dc);
     gdi::rect client = clientbox(window);
     bool lefttext = (styleof(window) & BS_LEFTTEXT) != 0;
@@ -305,7 +304,7 @@ void paintcheckable(unsigned long window, unsigned long dc, buttondata const& da
 }
 
 // A group box: an etched frame from the middle of its title's line, the title at its top left.
-void paintgroupbox(unsigned long window, unsigned long dc) {
+void paintgroupbox(unsigned long window, ulongptr dc) {
     erasecontrol(window, WM_CTLCOLORBTN, dc);
     gdi::rect client = clientbox(window);
     char text[1024];
@@ -330,7 +329,7 @@ void paintgroupbox(unsigned long window, unsigned long dc) {
 
 void paintbutton(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     buttondata* data = dataof<buttondata>(window);
     if (dc != 0 && data != nullptr) {
         selectcontrolfont(dc);
@@ -349,7 +348,7 @@ void paintbutton(unsigned long window) {
     endpaint(window, &paint);
 }
 
-long buttonproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr buttonproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     unsigned long type = buttontype(window);
     switch (message) {
     case WM_CREATE:
@@ -507,7 +506,7 @@ unsigned int statictextformat(unsigned long style) {
 // A text static paints its background and text in the colours its parent chooses.
 void paintstatictext(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     if (dc != 0) {
         selectcontrolfont(dc);
         erasecontrol(window, WM_CTLCOLORSTATIC, dc);
@@ -524,7 +523,7 @@ void paintstatictext(unsigned long window) {
     endpaint(window, &paint);
 }
 
-long staticproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr staticproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     bool notify = (styleof(window) & SS_NOTIFY) != 0;
     switch (message) {
     case WM_ERASEBKGND:
@@ -583,12 +582,12 @@ void notifyparent(unsigned long control, unsigned long code) {
     }
 }
 
-unsigned long controlbrush(unsigned long control, unsigned int message, unsigned long dc) {
+ulongptr controlbrush(unsigned long control, unsigned int message, ulongptr dc) {
     windowrecord* record = findwindow(control);
     if (record == nullptr) {
         return 0;
     }
-    unsigned long background = record->wclass->background;
+    ulongptr background = record->wclass->background;
     gdi::settextcolor(dc, getsyscolor(COLOR_WINDOWTEXT));
     gdi::setbkcolor(dc, background != 0 ? getsyscolor(static_cast<int>(background) - 1)
                                         : getsyscolor(COLOR_WINDOW));
@@ -599,8 +598,8 @@ unsigned long controlbrush(unsigned long control, unsigned int message, unsigned
                        : 0;
 }
 
-long erasecontrol(unsigned long control, unsigned int message, unsigned long dc) {
-    unsigned long brush = controlbrush(control, message, dc);
+longptr erasecontrol(unsigned long control, unsigned int message, ulongptr dc) {
+    ulongptr brush = controlbrush(control, message, dc);
     if (brush == 0) {
         return defwindowproc(control, WM_ERASEBKGND, dc, 0);
     }

@@ -194,7 +194,7 @@ TEST_F(controls, TheFocusedFieldShowsItsSelectionAndCaret) {
     EXPECT_GT(count(sys(gdi::COLOR_HIGHLIGHT)), 40) << "the selection";
     EXPECT_GT(count(sys(gdi::COLOR_HIGHLIGHTTEXT)), 5);
     unsigned long end = 0;
-    sendmessage(field, EM_GETSEL, 0, reinterpret_cast<long>(&end));
+    sendmessage(field, EM_GETSEL, 0, reinterpret_cast<longptr>(&end));
     EXPECT_EQ(end, 3u);
     // A click puts the caret at the nearest boundary: the field's start.
     click(11, 15);
@@ -209,12 +209,12 @@ TEST_F(controls, TabsChangeByMouseAndKeysUnlessTheParentRefuses) {
         tabitem item;
         item.mask = TCIF_TEXT;
         item.text = const_cast<char*>(title);
-        EXPECT_GE(sendmessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<long>(&item)), 0);
+        EXPECT_GE(sendmessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<longptr>(&item)), 0);
     }
     EXPECT_EQ(sendmessage(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(sendmessage(tabs, TCM_GETCURSEL, 0, 0), 0) << "the first tab is selected";
     windowrect second;
-    ASSERT_EQ(sendmessage(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<long>(&second)), 1);
+    ASSERT_EQ(sendmessage(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<longptr>(&second)), 1);
     click(10 + (second.left + second.right) / 2, 10 + 10);
     EXPECT_EQ(sendmessage(tabs, TCM_GETCURSEL, 0, 0), 1);
     key(VK_RIGHT);

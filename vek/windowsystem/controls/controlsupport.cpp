@@ -25,7 +25,7 @@ bool inbox(gdi::rect const& r, long x, long y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-void selectcontrolfont(unsigned long dc) {
+void selectcontrolfont(ulongptr dc) {
     gdi::selectobject(dc, gdi::getstockobject(gdi::DEFAULT_GUI_FONT));
 }
 
@@ -53,12 +53,12 @@ long textwidth(char const* s, long n) {
     return measured ? extent.cx : 0;
 }
 
-gdi::colorref textcolourof(unsigned long dc) {
+gdi::colorref textcolourof(ulongptr dc) {
     devicecontext* context = devicecontext::fromhandle(dc);
     return context != nullptr ? context->textcolor : 0;
 }
 
-void drawfocusrect(unsigned long dc, gdi::rect const& r) {
+void drawfocusrect(ulongptr dc, gdi::rect const& r) {
     gdi::colorref const ink = gdi::getsyscolor(gdi::COLOR_WINDOWTEXT);
     for (long x = r.left; x < r.right; x += 2) {
         gdi::setpixel(dc, x, r.top, ink);
@@ -70,7 +70,7 @@ void drawfocusrect(unsigned long dc, gdi::rect const& r) {
     }
 }
 
-void drawarrow(unsigned long dc, gdi::rect const& r, arrow direction, bool enabled) {
+void drawarrow(ulongptr dc, gdi::rect const& r, arrow direction, bool enabled) {
     gdi::colorref const ink = gdi::getsyscolor(enabled ? gdi::COLOR_BTNTEXT : gdi::COLOR_GRAYTEXT);
     long const span = std::max(1L, std::min(r.right - r.left, r.bottom - r.top) / 4);
     long const cx = (r.left + r.right) / 2;
@@ -97,7 +97,7 @@ void drawarrow(unsigned long dc, gdi::rect const& r, arrow direction, bool enabl
     }
 }
 
-void drawframe(unsigned long dc, gdi::rect const& r, int colour) {
+void drawframe(ulongptr dc, gdi::rect const& r, int colour) {
     gdi::handle const brush = gdi::getsyscolorbrush(colour);
     gdi::fillrect(dc, {r.left, r.top, r.right, r.top + 1}, brush);
     gdi::fillrect(dc, {r.left, r.bottom - 1, r.right, r.bottom}, brush);
@@ -105,7 +105,7 @@ void drawframe(unsigned long dc, gdi::rect const& r, int colour) {
     gdi::fillrect(dc, {r.right - 1, r.top, r.right, r.bottom}, brush);
 }
 
-void drawarrowbutton(unsigned long dc, gdi::rect r, arrow direction, bool enabled, bool pushed) {
+void drawarrowbutton(ulongptr dc, gdi::rect r, arrow direction, bool enabled, bool pushed) {
     gdi::fillrect(dc, r, gdi::COLOR_BTNFACE + 1);
     gdi::rect face = r;
     if (pushed) {
@@ -127,7 +127,7 @@ bool imagesize(unsigned long image, long& width, long& height) {
     return true;
 }
 
-void drawimage(unsigned long dc, unsigned long image, long x, long y) {
+void drawimage(ulongptr dc, unsigned long image, long x, long y) {
     auto* bitmap = gdi::findobject<gdi::bitmapobject>(image, gdi::objectkind::bitmap);
     if (bitmap == nullptr) {
         return;
@@ -153,7 +153,7 @@ void notifyscroll(unsigned long control, bool vertical, unsigned long request,
     }
 }
 
-long notifycode(unsigned long control, int code) {
+longptr notifycode(unsigned long control, int code) {
     unsigned long parent = getancestor(control, GA_PARENT);
     if (parent == 0) {
         return 0;
@@ -162,7 +162,7 @@ long notifycode(unsigned long control, int code) {
     header.from = control;
     header.id = getdlgctrlid(control);
     header.code = code;
-    return sendmessage(parent, WM_NOTIFY, header.id, reinterpret_cast<long>(&header));
+    return sendmessage(parent, WM_NOTIFY, header.id, reinterpret_cast<longptr>(&header));
 }
 
 } // namespace vek::platform

@@ -32,38 +32,38 @@ gdi::rect clientbox(unsigned long window);
 bool inbox(gdi::rect const& r, long x, long y);
 
 // Controls draw their text in the stock GUI font; a line of it is lineheight() pixels high.
-void selectcontrolfont(unsigned long dc);
+void selectcontrolfont(ulongptr dc);
 long lineheight();
 long textwidth(char const* s, long n);
 
 // The text colour the context holds.
-gdi::colorref textcolourof(unsigned long dc);
+gdi::colorref textcolourof(ulongptr dc);
 
 // The dotted rectangle of the keyboard focus, one pixel inside r.
-void drawfocusrect(unsigned long dc, gdi::rect const& r);
+void drawfocusrect(ulongptr dc, gdi::rect const& r);
 // A frame one pixel wide in a system colour (COLOR_*).
-void drawframe(unsigned long dc, gdi::rect const& r, int colour);
+void drawframe(ulongptr dc, gdi::rect const& r, int colour);
 enum class arrow { left, right, up, down };
 // A solid triangle pointing `direction`, centred in r, black or in grey text when disabled.
-void drawarrow(unsigned long dc, gdi::rect const& r, arrow direction, bool enabled);
+void drawarrow(ulongptr dc, gdi::rect const& r, arrow direction, bool enabled);
 // A raised button face with the arrow, pressed flat when `pushed`.
-void drawarrowbutton(unsigned long dc, gdi::rect r, arrow direction, bool enabled, bool pushed);
+void drawarrowbutton(ulongptr dc, gdi::rect r, arrow direction, bool enabled, bool pushed);
 // The pixels of a bitmap (or icon) handle with its top-left corner at (x, y); pixels whose
 // alpha is below half are left alone, so icons keep their background.
-void drawimage(unsigned long dc, unsigned long image, long x, long y);
+void drawimage(ulongptr dc, unsigned long image, long x, long y);
 // The size of a bitmap handle's picture; false for a handle that is not a live bitmap.
 bool imagesize(unsigned long image, long& width, long& height);
 
 // The items from `top` down in rows of lineheight() in `area`: text in `ink`, selected items in
 // the highlight colours, the focus rectangle around item `focus` (-1: none).
-void drawitems(unsigned long dc, itemlist const& list, long top, gdi::rect const& area,
+void drawitems(ulongptr dc, itemlist const& list, long top, gdi::rect const& area,
                gdi::colorref ink, long focus, std::function<bool(long)> const& selected);
 
 // Sends WM_HSCROLL (horizontal) or WM_VSCROLL with the request and position to the parent.
 void notifyscroll(unsigned long control, bool vertical, unsigned long request,
                   unsigned long position);
 // Sends WM_NOTIFY with the code to the parent and returns its answer.
-long notifycode(unsigned long control, int code);
+longptr notifycode(unsigned long control, int code);
 
 // The timer of controls that repeat an action while a mouse button is held on them: the first
 // repeat comes after repeatfirstdelay, the next ones every repeatdelay milliseconds.
@@ -82,7 +82,7 @@ constexpr unsigned long repeatdelay = 50;
 //   repeatdelay)
 // Every other message goes to defwindowproc.
 template <class Control>
-long controlproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr controlproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     constexpr bool follows = requires {
         Control::drag;
     };

@@ -261,7 +261,7 @@ bool showsselection(unsigned long window) {
 
 void paintedit(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     editdata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         erasecontrol(window, WM_CTLCOLOREDIT, dc);
@@ -312,7 +312,7 @@ void setselection(unsigned long window, unsigned long start, long end) {
     invalidaterect(window, nullptr, true);
 }
 
-long getselection(unsigned long window, unsigned long wparam, long lparam) {
+longptr getselection(unsigned long window, ulongptr wparam, longptr lparam) {
     editdata* data = dataof(window);
     if (data == nullptr) {
         return 0;
@@ -330,7 +330,7 @@ long getselection(unsigned long window, unsigned long wparam, long lparam) {
 
 } // namespace
 
-long editproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr editproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     switch (message) {
     case WM_CREATE:
         dataof(window);
@@ -399,7 +399,7 @@ long editproc(unsigned long window, unsigned int message, unsigned long wparam, 
         return 0;
     case EM_LIMITTEXT:
         if (editdata* data = dataof(window)) {
-            data->limit = wparam != 0 ? std::min(wparam, largestlimit) : largestlimit;
+            data->limit = wparam != 0 ? std::min<ulongptr>(wparam, largestlimit) : largestlimit;
         }
         return 0;
     case EM_GETLIMITTEXT: {

@@ -184,7 +184,7 @@ void typed(unsigned long window, unsigned char c) {
     }
 }
 
-void mousedown(unsigned long window, long lparam, unsigned long keys, bool twice) {
+void mousedown(unsigned long window, longptr lparam, unsigned long keys, bool twice) {
     setfocus(window);
     long index = itemat(window, gety(lparam));
     if (index < 0) {
@@ -197,7 +197,7 @@ void mousedown(unsigned long window, long lparam, unsigned long keys, bool twice
     }
 }
 
-void mousedrag(unsigned long window, long lparam) {
+void mousedrag(unsigned long window, longptr lparam) {
     listdata* data = dataof(window);
     if (data == nullptr || getcapture() != window || (styleof(window) & LBS_MULTIPLESEL) != 0) {
         return;
@@ -211,7 +211,7 @@ void mousedrag(unsigned long window, long lparam) {
 
 void paintlist(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     listdata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         erasecontrol(window, WM_CTLCOLORLISTBOX, dc);
@@ -292,8 +292,8 @@ long selitems(unsigned long window, listdata const& data, long room, int* dest) 
     return n;
 }
 
-long request(unsigned long window, listdata& data, unsigned int message, unsigned long wparam,
-             long lparam) {
+longptr request(unsigned long window, listdata& data, unsigned int message, ulongptr wparam,
+                longptr lparam) {
     auto const index = static_cast<long>(wparam);
     char const* text = reinterpret_cast<char const*>(lparam);
     switch (message) {
@@ -388,7 +388,7 @@ long request(unsigned long window, listdata& data, unsigned int message, unsigne
 
 } // namespace
 
-void drawitems(unsigned long dc, itemlist const& list, long top, gdi::rect const& area,
+void drawitems(ulongptr dc, itemlist const& list, long top, gdi::rect const& area,
                gdi::colorref ink, long focus, std::function<bool(long)> const& selected) {
     selectcontrolfont(dc);
     gdi::setbkmode(dc, gdi::TRANSPARENT);
@@ -412,7 +412,7 @@ void drawitems(unsigned long dc, itemlist const& list, long top, gdi::rect const
     }
 }
 
-long listboxproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr listboxproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     switch (message) {
     case WM_CREATE:
         dataof(window);

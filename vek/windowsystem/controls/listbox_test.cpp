@@ -15,7 +15,7 @@ class listbox : public vektest::controltest {
     unsigned long make(unsigned long style, std::vector<char const*> const& items) {
         unsigned long list = control("LISTBOX", LBS_NOTIFY | style, 10, 10, 100, 65, 5);
         for (char const* item : items) {
-            sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<long>(item));
+            sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<longptr>(item));
         }
         vektest::pump();
         vektest::notifications().clear();
@@ -24,7 +24,7 @@ class listbox : public vektest::controltest {
     static std::string textat(unsigned long list, long index) {
         char buffer[64] = {};
         long n = sendmessage(list, LB_GETTEXT, static_cast<unsigned long>(index),
-                             reinterpret_cast<long>(buffer));
+                             reinterpret_cast<longptr>(buffer));
         EXPECT_EQ(n, sendmessage(list, LB_GETTEXTLEN, static_cast<unsigned long>(index), 0));
         return n < 0 ? "<err>" : std::string(buffer, static_cast<std::size_t>(n));
     }
@@ -39,11 +39,11 @@ TEST_F(listbox, ItemsKeepTheirOrderOrAreSortedWithTheirData) {
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Apple", "apple", "fig", "pear"}));
     unsigned long plain = make(0, {"b", "a"});
-    EXPECT_EQ(sendmessage(plain, LB_INSERTSTRING, 1, reinterpret_cast<long>("c")), 1);
+    EXPECT_EQ(sendmessage(plain, LB_INSERTSTRING, 1, reinterpret_cast<longptr>("c")), 1);
     EXPECT_EQ(sendmessage(plain, LB_INSERTSTRING, static_cast<unsigned long>(-1),
-                          reinterpret_cast<long>("d")),
+                          reinterpret_cast<longptr>("d")),
               3);
-    EXPECT_EQ(sendmessage(plain, LB_INSERTSTRING, 9, reinterpret_cast<long>("x")), LB_ERR);
+    EXPECT_EQ(sendmessage(plain, LB_INSERTSTRING, 9, reinterpret_cast<longptr>("x")), LB_ERR);
     EXPECT_EQ(textat(plain, 1), "c");
     EXPECT_EQ(sendmessage(plain, LB_SETITEMDATA, 2, 77), 0);
     EXPECT_EQ(sendmessage(plain, LB_GETITEMDATA, 2, 0), 77);
@@ -80,11 +80,11 @@ TEST_F(listbox, SearchesBeginAfterTheStartAndGoRound) {
     };
     for (searchcase const& k : cases) {
         EXPECT_EQ(sendmessage(list, k.message, static_cast<unsigned long>(k.start),
-                              reinterpret_cast<long>(k.text)),
+                              reinterpret_cast<longptr>(k.text)),
                   k.found)
             << k.text << " from " << k.start;
     }
-    EXPECT_EQ(sendmessage(list, LB_SELECTSTRING, 0, reinterpret_cast<long>("b")), 3);
+    EXPECT_EQ(sendmessage(list, LB_SELECTSTRING, 0, reinterpret_cast<longptr>("b")), 3);
     EXPECT_EQ(sendmessage(list, LB_GETCURSEL, 0, 0), 3);
 }
 
@@ -130,7 +130,7 @@ TEST_F(listbox, MultipleSelectionTogglesAndExtendedSelectsRanges) {
     click(30, rowy(0));
     int picked[4] = {};
     EXPECT_EQ(sendmessage(multiple, LB_GETSELCOUNT, 0, 0), 2);
-    EXPECT_EQ(sendmessage(multiple, LB_GETSELITEMS, 4, reinterpret_cast<long>(picked)), 2);
+    EXPECT_EQ(sendmessage(multiple, LB_GETSELITEMS, 4, reinterpret_cast<longptr>(picked)), 2);
     EXPECT_EQ(picked[0], 0);
     EXPECT_EQ(picked[1], 3);
     key(VK_DOWN);
@@ -155,12 +155,12 @@ TEST_F(listbox, MultipleSelectionTogglesAndExtendedSelectsRanges) {
     inputkeyup(VK_CONTROL);
     vektest::pump();
     int range[5] = {};
-    EXPECT_EQ(sendmessage(extended, LB_GETSELITEMS, 5, reinterpret_cast<long>(range)), 2);
+    EXPECT_EQ(sendmessage(extended, LB_GETSELITEMS, 5, reinterpret_cast<longptr>(range)), 2);
     EXPECT_EQ(range[0], 1);
     EXPECT_EQ(range[1], 3);
     click(30, rowy(4));
     EXPECT_EQ(sendmessage(extended, LB_GETSELCOUNT, 0, 0), 1) << "a plain click selects one";
-    EXPECT_EQ(sendmessage(extended, LB_GETSELITEMS, 1, reinterpret_cast<long>(range)), 1);
+    EXPECT_EQ(sendmessage(extended, LB_GETSELITEMS, 1, reinterpret_cast<longptr>(range)), 1);
     EXPECT_EQ(range[0], 4);
 }
 

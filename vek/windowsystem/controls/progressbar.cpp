@@ -51,7 +51,7 @@ long setrange(unsigned long window, progressdata& data, long min, long max) {
 
 void paintbar(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     progressdata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         gdi::rect well = clientbox(window);
@@ -79,7 +79,7 @@ void paintbar(unsigned long window) {
 
 } // namespace
 
-long progressproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr progressproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     progressdata* data = dataof(window);
     if (data == nullptr) {
         return defwindowproc(window, message, wparam, lparam);

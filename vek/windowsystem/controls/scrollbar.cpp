@@ -96,7 +96,7 @@ part partat(unsigned long window, scrolldata const& data, long along) {
     return along < l.thumbstart + l.thumblength ? part::thumb : part::hightrack;
 }
 
-long alongof(unsigned long window, long lparam) {
+long alongof(unsigned long window, longptr lparam) {
     return isvertical(window) ? gety(lparam) : getx(lparam);
 }
 
@@ -137,7 +137,7 @@ void repeatpress(unsigned long window) {
     }
 }
 
-void press(unsigned long window, long lparam) {
+void press(unsigned long window, longptr lparam) {
     scrolldata* data = dataof(window);
     if (data == nullptr || !canscroll(*data)) {
         return;
@@ -163,7 +163,7 @@ void press(unsigned long window, long lparam) {
     repeatpress(window);
 }
 
-void drag(unsigned long window, long lparam) {
+void drag(unsigned long window, longptr lparam) {
     scrolldata* data = dataof(window);
     if (data == nullptr || getcapture() != window) {
         return;
@@ -245,7 +245,7 @@ void key(unsigned long window, unsigned long vk, bool down) {
 }
 
 // The classic track: a checkerboard of the highlight and the face.
-void painttrack(unsigned long dc, gdi::rect const& r) {
+void painttrack(ulongptr dc, gdi::rect const& r) {
     gdi::fillrect(dc, r, gdi::COLOR_BTNFACE + 1);
     gdi::colorref light = gdi::getsyscolor(gdi::COLOR_BTNHIGHLIGHT);
     for (long y = r.top; y < r.bottom; ++y) {
@@ -257,7 +257,7 @@ void painttrack(unsigned long dc, gdi::rect const& r) {
 
 void paintbar(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     scrolldata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         bool vertical = isvertical(window);
@@ -317,8 +317,8 @@ void getinfo(scrolldata const& data, scrollinfo& info) {
     }
 }
 
-long barrequest(unsigned long window, scrolldata& data, unsigned int message, unsigned long wparam,
-                long lparam) {
+longptr barrequest(unsigned long window, scrolldata& data, unsigned int message, ulongptr wparam,
+                   longptr lparam) {
     int before = data.pos;
     switch (message) {
     case SBM_SETPOS:
@@ -385,7 +385,7 @@ struct scrollbar {
 
 } // namespace
 
-long scrollbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr scrollbarproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     return controlproc<scrollbar>(window, message, wparam, lparam);
 }
 

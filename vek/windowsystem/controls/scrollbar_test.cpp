@@ -25,7 +25,7 @@ class bars : public vektest::controltest {
         info.min = 0;
         info.max = max;
         info.page = page;
-        sendmessage(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<long>(&info));
+        sendmessage(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<longptr>(&info));
         vektest::pump();
         vektest::notifications().clear();
         return bar;
@@ -36,7 +36,7 @@ TEST_F(bars, ScrollInformationIsKeptWithinTheRange) {
     unsigned long bar = makebar(99, 10);
     scrollinfo info;
     info.mask = SIF_ALL;
-    EXPECT_EQ(sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<long>(&info)), 1);
+    EXPECT_EQ(sendmessage(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<longptr>(&info)), 1);
     EXPECT_EQ(info.min, 0);
     EXPECT_EQ(info.max, 99);
     EXPECT_EQ(info.page, 10u);
@@ -46,8 +46,8 @@ TEST_F(bars, ScrollInformationIsKeptWithinTheRange) {
     EXPECT_EQ(sendmessage(bar, SBM_GETPOS, 0, 0), 41);
     int low = -1;
     int high = -1;
-    sendmessage(bar, SBM_GETRANGE, reinterpret_cast<unsigned long>(&low),
-                reinterpret_cast<long>(&high));
+    sendmessage(bar, SBM_GETRANGE, reinterpret_cast<ulongptr>(&low),
+                reinterpret_cast<longptr>(&high));
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 50);
 }
@@ -135,7 +135,7 @@ TEST_F(bars, ABarWithNothingToScrollIsDisabled) {
     scrollinfo info;
     info.mask = SIF_RANGE;
     info.max = 99;
-    sendmessage(bar, SBM_SETSCROLLINFO, 1, reinterpret_cast<long>(&info));
+    sendmessage(bar, SBM_SETSCROLLINFO, 1, reinterpret_cast<longptr>(&info));
     vektest::pump();
     click(18, 120);
     EXPECT_EQ(vektest::notifications().size(), 2u) << "enabled again with something to scroll";

@@ -75,7 +75,7 @@ void pick(unsigned long window, long index) {
     notifycode(window, TCN_SELCHANGE);
 }
 
-void press(unsigned long window, long lparam) {
+void press(unsigned long window, longptr lparam) {
     if ((styleof(window) & TCS_FOCUSNEVER) == 0) {
         setfocus(window);
     }
@@ -95,7 +95,7 @@ void press(unsigned long window, long lparam) {
     }
 }
 
-void painttab(unsigned long dc, gdi::rect const& r, std::string const& text, bool enabled) {
+void painttab(ulongptr dc, gdi::rect const& r, std::string const& text, bool enabled) {
     gdi::fillrect(dc, r, gdi::COLOR_BTNFACE + 1);
     gdi::fillrect(dc, {r.left, r.top + 2, r.left + 1, r.bottom}, gdi::COLOR_BTNHIGHLIGHT + 1);
     gdi::fillrect(dc, {r.left + 2, r.top, r.right - 2, r.top + 1}, gdi::COLOR_BTNHIGHLIGHT + 1);
@@ -110,7 +110,7 @@ void painttab(unsigned long dc, gdi::rect const& r, std::string const& text, boo
 
 void paintstrip(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     tabdata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         erasecontrol(window, WM_CTLCOLORSTATIC, dc);
@@ -177,8 +177,8 @@ long getitem(tabdata const& data, long index, tabitem* item) {
     return 1;
 }
 
-long stripreq(unsigned long window, tabdata& data, unsigned int message, unsigned long wparam,
-              long lparam) {
+longptr stripreq(unsigned long window, tabdata& data, unsigned int message, ulongptr wparam,
+                 longptr lparam) {
     auto const index = static_cast<long>(wparam);
     switch (message) {
     case TCM_INSERTITEM:
@@ -280,7 +280,8 @@ struct tabcontrol {
 
 } // namespace
 
-long tabcontrolproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr tabcontrolproc(unsigned long window, unsigned int message, ulongptr wparam,
+                       longptr lparam) {
     return controlproc<tabcontrol>(window, message, wparam, lparam);
 }
 

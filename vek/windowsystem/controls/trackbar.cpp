@@ -139,11 +139,11 @@ void page(unsigned long window) {
     }
 }
 
-long alongof(unsigned long window, long lparam) {
+long alongof(unsigned long window, longptr lparam) {
     return isvertical(window) ? gety(lparam) : getx(lparam);
 }
 
-void press(unsigned long window, long lparam) {
+void press(unsigned long window, longptr lparam) {
     setfocus(window);
     trackdata* data = dataof(window);
     if (data == nullptr) {
@@ -163,7 +163,7 @@ void press(unsigned long window, long lparam) {
     page(window);
 }
 
-void drag(unsigned long window, long lparam) {
+void drag(unsigned long window, longptr lparam) {
     trackdata* data = dataof(window);
     if (data == nullptr || getcapture() != window) {
         return;
@@ -241,7 +241,7 @@ void key(unsigned long window, unsigned long vk, bool down) {
     }
 }
 
-void painttick(unsigned long window, unsigned long dc, trackdata const& data, long pos) {
+void painttick(unsigned long window, ulongptr dc, trackdata const& data, long pos) {
     long c = coordinateof(window, data, pos);
     long from = 2 + thumbthickness(window) + 1;
     gdi::rect tick = isvertical(window) ? gdi::rect{from, c, from + 3, c + 1}
@@ -251,7 +251,7 @@ void painttick(unsigned long window, unsigned long dc, trackdata const& data, lo
 
 void paintbar(unsigned long window) {
     paintinfo paint;
-    unsigned long dc = beginpaint(window, &paint);
+    ulongptr dc = beginpaint(window, &paint);
     trackdata* data = dataof(window);
     if (dc != 0 && data != nullptr) {
         erasecontrol(window, WM_CTLCOLORSTATIC, dc);
@@ -286,8 +286,8 @@ long ticcount(trackdata const& data) {
     return 2 + inner;
 }
 
-long barrequest(unsigned long window, trackdata& data, unsigned int message, unsigned long wparam,
-                long lparam) {
+longptr barrequest(unsigned long window, trackdata& data, unsigned int message, ulongptr wparam,
+                   longptr lparam) {
     auto const redraw = [window, wparam] {
         if (wparam != 0) {
             refresh(window);
@@ -373,7 +373,7 @@ struct trackbar {
 
 } // namespace
 
-long trackbarproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr trackbarproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     return controlproc<trackbar>(window, message, wparam, lparam);
 }
 

@@ -68,7 +68,7 @@ void paintswatch(unsigned long window) {
     releasedc(window, dc);
 }
 
-long swatchproc(unsigned long window, unsigned int message, unsigned long wparam, long lparam) {
+longptr swatchproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     unsigned long const id = getdlgctrlid(window);
     windowproc const original = id == swatchid ? staticproc : buttonproc;
     long const result = callwindowproc(original, window, message, wparam, lparam);
@@ -79,9 +79,10 @@ long swatchproc(unsigned long window, unsigned int message, unsigned long wparam
 }
 
 void makeswatch(unsigned long window, unsigned long rgb) {
-    long const original = setwindowlong(window, GWLP_WNDPROC, reinterpret_cast<long>(swatchproc));
+    long const original =
+        setwindowlong(window, GWLP_WNDPROC, reinterpret_cast<longptr>(swatchproc));
     windowproc& kept = getdlgctrlid(window) == swatchid ? staticproc : buttonproc;
-    if (original != reinterpret_cast<long>(swatchproc)) {
+    if (original != reinterpret_cast<longptr>(swatchproc)) {
         kept = reinterpret_cast<windowproc>(original);
     }
     setwindowlong(window, GWLP_USERDATA, static_cast<long>(rgb));
@@ -118,7 +119,7 @@ unsigned long currentcolor(unsigned long dialog) {
            fieldvalue(dialog, blueid) << 16;
 }
 
-long chooserproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam) {
+longptr chooserproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     if (message == WM_INITDIALOG) {
         setwindowlong(dialog, DWLP_USER, lparam);
         chooserstate* state = stateof(dialog);
@@ -175,8 +176,8 @@ bool choosecolor(choosecolorinfo* info) {
     }
     unsigned long const start = info->result;
     dialogtemplate const made = choosertemplate();
-    long const result =
-        dialogboxindirectparam(0, &made, info->owner, chooserproc, reinterpret_cast<long>(&state));
+    long const result = dialogboxindirectparam(0, &made, info->owner, chooserproc,
+                                               reinterpret_cast<longptr>(&state));
     if (result != IDOK) {
         info->result = start;
         return false;

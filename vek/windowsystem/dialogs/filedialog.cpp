@@ -221,7 +221,7 @@ void filllist(unsigned long dialog, filedialogstate& state) {
                           [](direntry const& e) { return e.folder; });
     for (direntry const& e : state.entries) {
         std::string const line = e.folder ? e.name + "\\" : e.name;
-        sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<long>(line.c_str()));
+        sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<longptr>(line.c_str()));
     }
     setwindowtext(getdlgitem(dialog, folderid), state.folder.c_str());
 }
@@ -240,7 +240,7 @@ std::vector<long> selecteditems(unsigned long dialog, filedialogstate const& sta
         if (count > 0) {
             std::vector<int> chosen(static_cast<std::size_t>(count));
             long const got = sendmessage(list, LB_GETSELITEMS, static_cast<unsigned long>(count),
-                                         reinterpret_cast<long>(chosen.data()));
+                                         reinterpret_cast<longptr>(chosen.data()));
             items.assign(chosen.begin(), chosen.begin() + std::max(0L, got));
         }
     } else if (long const current = sendmessage(list, LB_GETCURSEL, 0, 0); current >= 0) {
@@ -369,7 +369,7 @@ filedialogstate* stateof(unsigned long dialog) {
     return reinterpret_cast<filedialogstate*>(getwindowlong(dialog, DWLP_USER));
 }
 
-long fileproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam) {
+longptr fileproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     if (message == WM_INITDIALOG) {
         setwindowlong(dialog, DWLP_USER, lparam);
         filedialogstate* state = stateof(dialog);
@@ -435,7 +435,7 @@ bool runfiledialog(openfilenameinfo* info, bool save) {
     state.patterns = chosenpatterns(info->filter, info->filterindex);
     dialogtemplate const made = filetemplate(state);
     long const result =
-        dialogboxindirectparam(0, &made, info->owner, fileproc, reinterpret_cast<long>(&state));
+        dialogboxindirectparam(0, &made, info->owner, fileproc, reinterpret_cast<longptr>(&state));
     if (result != IDOK || state.result.size() > info->maxfile) {
         return false;
     }

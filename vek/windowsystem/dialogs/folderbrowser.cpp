@@ -97,7 +97,7 @@ void showplace(unsigned long dialog, browserstate& state, std::string const& pla
     sendmessage(list, LB_RESETCONTENT, 0, 0);
     for (std::string const& entry : state.entries) {
         std::string const shown = shownname(entry);
-        sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<long>(shown.c_str()));
+        sendmessage(list, LB_ADDSTRING, 0, reinterpret_cast<longptr>(shown.c_str()));
     }
     setwindowtext(getdlgitem(dialog, fieldid), place.c_str());
 }
@@ -134,7 +134,7 @@ browserstate* stateof(unsigned long dialog) {
     return reinterpret_cast<browserstate*>(getwindowlong(dialog, DWLP_USER));
 }
 
-long browserproc(unsigned long dialog, unsigned int message, unsigned long wparam, long lparam) {
+longptr browserproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     if (message == WM_INITDIALOG) {
         setwindowlong(dialog, DWLP_USER, lparam);
         browserstate* state = stateof(dialog);
@@ -216,8 +216,8 @@ itemidlist* shbrowseforfolder(browseinfo const* info) {
     state.info = info;
     state.place = info->root != nullptr ? std::string(info->root->path) : std::string();
     dialogtemplate const made = browsertemplate(*info);
-    long const result =
-        dialogboxindirectparam(0, &made, info->owner, browserproc, reinterpret_cast<long>(&state));
+    long const result = dialogboxindirectparam(0, &made, info->owner, browserproc,
+                                               reinterpret_cast<longptr>(&state));
     if (result != IDOK) {
         return nullptr;
     }

@@ -91,7 +91,7 @@ dialogtemplate boxtemplate(std::string const& text, std::string const& caption, 
     return made;
 }
 
-long boxproc(unsigned long dialog, unsigned int message, unsigned long wparam, long) {
+longptr boxproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr) {
     switch (message) {
     case WM_INITDIALOG:
         return 1;
