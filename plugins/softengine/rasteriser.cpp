@@ -280,6 +280,25 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
     return n == 1 ? float(i) + 0.5f : float((i / n) * n) + float(n) * 0.5f;
 }
 
+// Pixels first to last of a row; first > last: none.
+using pixelrange = std::pair<int, int>;
+constexpr pixelrange nothing{0, -1};
+
+// Sets row[0] to row[width - 1] to value, but for the ranges a and b.
+template <typename T> void fillaround(T* row, int width, T value, pixelrange a, pixelrange b) {
+    if (b.first < a.first) {
+        std::swap(a, b);
+    }
+    int x = 0;
+    for (pixelrange const& kept : {a, b}) {
+        if (kept.first <= kept.second) {
+            std::fill(row + x, row + std::clamp(kept.first, x, width), value);
+            x = std::clamp(kept.second + 1, x, width);
+        }
+    }
+    std::fill(row + x, row + width, value);
+}
+
 // What is known of one row of a band while its triangles are drawn. Its colour is written only
 // when a span needs the pixels beneath it: until then the row is the background, and a piece of
 // it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
@@ -287,9 +306,27 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
 // reads both pictures and writes the row once. Its depth likewise is one value with one piece of
 // another until a span leaves depths that differ.
 struct rowstate {
-    bool background = true;               // the pixels outside the piece are still the background
+    bool background = true; // the pixels outside the piece and the drawn pixels are still the
+                            // background
     std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
     int from = 0, to = -1;
+    // Pixels spans have drawn over the background before any was filled in.
+    int drawnfrom = 0, drawnto = -1;
+
+    // Notes opaque pixels lo..hi drawn over the background, unless they leave a gap in what was
+    // drawn before them.
+    bool draws(int lo, int hi) {
+        if (drawnfrom > drawnto) {
+            drawnfrom = lo, drawnto = hi;
+            return true;
+        }
+        if (hi + 1 < drawnfrom || lo > drawnto + 1) {
+            return false;
+        }
+        drawnfrom = std::min(drawnfrom, lo);
+        drawnto = std::max(drawnto, hi);
+        return true;
+    }
 
     bool depthwritten = false;
     float depth = std::numeric_limits<float>::infinity();
@@ -340,23 +377,21 @@ struct rowtarget {
     rowstate* state;
     std::uint32_t backcolour;
     int width;
-    bool pass;   // every pixel of the span passes the depth test
-    bool whole;  // ... and the span covers the whole row
-    bool opaque; // the span is not blended
-    int block;   // colours are those of the centre of each block x block square of pixels
+    bool pass;       // every pixel of the span passes the depth test
+    bool whole;      // ... and the span covers the whole row
+    bool opaque;     // the span is not blended
+    int block;       // colours are those of the centre of each block x block square of pixels
+    int first, last; // the span's pixels
 
+    // The background over every pixel of the row but the piece's and those drawn already.
     void fillbackground() const {
         rowstate& st = *state;
         if (!st.background) {
             return;
         }
         st.background = false;
-        if (st.under == nullptr) {
-            std::fill_n(row, width, backcolour);
-            return;
-        }
-        std::fill_n(row, st.from, backcolour);
-        std::fill(row + st.to + 1, row + width, backcolour);
+        fillaround(row, width, backcolour, {st.drawnfrom, st.drawnto},
+                   st.under != nullptr ? std::pair{st.from, st.to} : nothing);
     }
     // Writes the row's colour, for a span drawn over part of it or blended onto it.
     void settle() const {
@@ -373,11 +408,15 @@ struct rowtarget {
         }
     }
     // Before a span is drawn through colour kernels that read or keep the row's pixels.
+    // An opaque span every pixel of which passes is drawn over the background without filling it
+    // in first.
     void prepare() const {
+        rowstate& st = *state;
         if (whole && opaque) {
-            state->background = false;
-            state->under = nullptr;
-        } else {
+            st.background = false;
+            st.under = nullptr;
+        } else if (!(pass && opaque && st.background && st.under == nullptr &&
+                     st.draws(first, last))) {
             settle();
         }
     }
@@ -845,15 +884,16 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
                 st.writedepth(depthrow, t.width);
             }
             bool const fullrow = lo == 0 && hi == t.width - 1;
-            rowtarget const target{rowof(y), depth,           &st,        background, t.width,
-                                   pass,     pass && fullrow, !s.m.blend, block};
+            rowtarget const target{rowof(y),        depth,      &st,   background, t.width, pass,
+                                   pass && fullrow, !s.m.blend, block, int(lo),    int(hi)};
             shade(s, y, int(lo), int(hi), target);
         }
     }
     for (int y = first; y < end; ++y) {
         rowtarget const target{rowof(y),   nullptr, &rows[std::size_t(y - first)],
                                background, t.width, false,
-                               false,      true,    block};
+                               false,      true,    block,
+                               0,          -1};
         target.settle();
     }
 }
