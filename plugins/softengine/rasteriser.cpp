@@ -199,67 +199,15 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
 
 namespace {
 
-// Texture positions stepped along a span in 32.32 fixed point, for triangles whose texture
-// coordinates are affine on the screen; false when the values are too large for it.
-struct texturestep {
-    std::int64_t s, q, ds, dq;
-    bool set(texture const& t, double u, double du, double v, double dv, int length) {
-        double const s0 = u * t.spanx - 0.5, q0 = (1.0 - v) * t.spany - 0.5;
-        double const sd = du * t.spanx, qd = -dv * t.spany;
-        double const reach = 1048576.0; // texels
-        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach && std::fabs(sd) * length < reach &&
-              std::fabs(qd) * length < reach)) {
-            return false;
-        }
-        constexpr double one = 4294967296.0;
-        s = std::llrint(s0 * one);
-        q = std::llrint(q0 * one);
-        ds = std::llrint(sd * one);
-        dq = std::llrint(qd * one);
-        return true;
-    }
-    // Whether every position of a run of length steps lies at least one pixel inside the
-    // picture's far edges, so that sampling needs no clamping or wrapping.
-    bool inside(texture const& t, int length) const {
-        int const s0 = texelposition(s), q0 = texelposition(q);
-        int const s1 = texelposition(s + ds * (length - 1));
-        int const q1 = texelposition(q + dq * (length - 1));
-        int const wmax = (t.width - 2) * 256, hmax = (t.height - 2) * 256;
-        return std::min(s0, s1) >= 0 && std::max(s0, s1) <= wmax && std::min(q0, q1) >= 0 &&
-               std::max(q0, q1) <= hmax;
-    }
-};
-
 // Under perspective the texture position is exact every few pixels and stepped evenly between,
 // which keeps divisions out of the loop.
 constexpr int perspectivechunk = 16;
-
-// What a row's perspective steps are found from: 1/w and the texture coordinates times it at
-// x = 0 of the line, and their steps along it.
-struct rowvalues {
-    double iw, u, v, diw, du, dv;
-    bool perspective;
-    // 1/w at x: the weight of the coordinates there.
-    double weight(double x) const { return perspective ? 1.0 / (iw + diw * x) : 1.0; }
-};
 
 template <typename S> rowvalues rowvaluesof(S const& s, float cy) {
     float const iw0 = s.iw.c + s.iw.dy * cy;
     float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
     return {double(iw0),    double(u0),     double(v0),   double(s.iw.dx),
             double(s.u.dx), double(s.v.dx), s.perspective};
-}
-
-// The stepped positions of count points evenly spaced from xa to xb on the row, exact at both
-// ends, given the weights wa and wb there; false when they are too large to step.
-bool stepwith(texture const& t, rowvalues const& r, double xa, double xb, double wa, double wb,
-              int count, texturestep& step) {
-    double const ua = (r.u + r.du * xa) * wa;
-    double const ub = (r.u + r.du * xb) * wb;
-    double const va = (r.v + r.dv * xa) * wa;
-    double const vb = (r.v + r.dv * xb) * wb;
-    double const n = count > 1 ? double(count - 1) : 1.0;
-    return step.set(t, ua, (ub - ua) / n, va, (vb - va) / n, count);
 }
 
 // The stepped positions of count points evenly spaced from xa to xb on the line cy, exact at both
@@ -741,58 +689,39 @@ template <typename S> bool shadeaffine(S const& s, int y, texturedspan span, row
     return true;
 }
 
-// A perspective span in pieces exact at both ends, handed to the kernel in batches; a piece too
-// far out to step goes to pixels(first, last) between them. The weights at the ends of a batch's
-// pieces are found together, so that their divisions overlap.
+// A perspective span in pieces exact at both ends, handed to the kernel in runs; a piece too far
+// out to step goes to pixels(first, last) between them.
 template <typename S, typename F>
 void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     int const first = span.cover.first, last = span.cover.last;
     constexpr int batch = 64;
     // Kept from span to span: clearing a batch each span costs as much as stepping it.
     thread_local texelsteps pieces[batch];
-    double ends[2 * batch], weights[2 * batch];
-    span.pieces = pieces;
+    bool stepped[batch];
     span.piecelength = perspectivechunk;
     rowvalues const r = rowvaluesof(s, float(y) + 0.5f);
-    int held = 0;
-    auto flush = [&](int end) {
-        if (held > 0) {
-            span.cover.last = end;
-            chosenspans().textured(span);
-        }
-        held = 0;
-    };
     for (int from = first; from <= last; from += batch * perspectivechunk) {
         int const count = std::min(batch, (last - from) / perspectivechunk + 1);
-        for (int i = 0; i < count; ++i) {
-            int const x = from + i * perspectivechunk;
-            ends[2 * i] = double(x) + 0.5;
-            ends[2 * i + 1] = double(std::min(last, x + perspectivechunk - 1)) + 0.5;
-        }
-        for (int i = 0; i < 2 * count; ++i) {
-            weights[i] = r.weight(ends[i]);
-        }
-        for (int i = 0; i < count; ++i) {
-            int const x = from + i * perspectivechunk;
-            int const end = std::min(last, x + perspectivechunk - 1);
-            texturestep step{};
-            if (!stepwith(*span.tex, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],
-                          weights[2 * i + 1], end - x + 1, step)) {
-                flush(x - 1);
-                pixels(x, end);
+        chosenspans().perspective(*span.tex, r, from, last, perspectivechunk, count, pieces,
+                                  stepped);
+        int run = 0; // the first piece of the run of stepped ones that ends at piece i
+        for (int i = 0; i <= count; ++i) {
+            if (i < count && stepped[i]) {
                 continue;
             }
-            if (held == 0) {
-                span.cover.first = x;
+            int const x = from + i * perspectivechunk;
+            if (i > run) {
+                span.cover.first = from + run * perspectivechunk;
+                span.cover.last = std::min(last, x - 1);
+                span.pieces = pieces + run;
+                chosenspans().textured(span);
             }
-            pieces[held++] = {step.s, step.q, step.ds, step.dq,
-                              step.inside(*span.tex, end - x + 1)};
-            if (held == batch) {
-                flush(end);
+            if (i < count) {
+                pixels(x, std::min(last, x + perspectivechunk - 1));
             }
+            run = i + 1;
         }
     }
-    flush(last);
 }
 
 // The span kernels take textured spans of one colour and opacity without highlights; the rest

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugins/softengine/cpu/texelmath.h"
 #include "plugins/softengine/texture.h"
 
 namespace softengine {
@@ -57,11 +58,19 @@ struct copiedspan {
 using averagedrow = void (*)(std::uint32_t const* top, std::uint32_t const* bottom,
                              std::uint32_t* out, int count);
 
+// Texture positions for count pieces of a row under perspective (r.perspective true): piece i
+// from pixel first + i * length to the nearer of that + length - 1 and last, exact at both ends.
+// stepped[i] tells whether piece i could be stepped; where it could not (too far out), pieces[i]
+// means nothing.
+using perspectivepieces = void (*)(texture const& t, rowvalues const& r, int first, int last,
+                                   int length, int count, texelsteps* pieces, bool* stepped);
+
 struct spankernels {
     char const* name;
     void (*textured)(texturedspan const&);
     void (*copied)(copiedspan const&);
     averagedrow averaged;
+    perspectivepieces perspective;
 };
 
 // The portable implementation, which every processor runs.

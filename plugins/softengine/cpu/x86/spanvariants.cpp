@@ -399,6 +399,96 @@ template <typename F> struct copiedas {
     portablespans().averaged(top + 2 * i, bottom + 2 * i, out + i, count - i);
 }
 
+// The nearest 64-bit integers to v, rounding as llrint does, for |v| below 2^51: added to 1.5 x
+// 2^52, each value is rounded to a whole number held in the low bits of the sum.
+[[VEK_AVX2]] inline __m256i rounded(__m256d v) {
+    __m256d const magic = _mm256_set1_pd(6755399441055744.0);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(v, magic)),
+                            _mm256_castpd_si256(magic));
+}
+
+[[VEK_AVX2]] inline __m256d magnitude(__m256d v) {
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+// Four pieces at a time through the same double operations as the portable kernel, in the same
+// order; four whose positions are too large to round this way go to the portable kernel.
+// (c + d x) w for four x and w.
+[[VEK_AVX2]] inline __m256d weighted(double c, double d, __m256d x, __m256d w) {
+    return _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(c), _mm256_mul_pd(_mm256_set1_pd(d), x)), w);
+}
+
+[[VEK_AVX2]] inline __m256d less(__m256d a, __m256d b) {
+    return _mm256_cmp_pd(a, b, _CMP_LT_OQ);
+}
+
+[[gnu::target("avx2")]] void perspectiveavx2(texture const& t, rowvalues const& r, int first,
+                                             int last, int length, int count, texelsteps* pieces,
+                                             bool* stepped) {
+    __m256d const half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0),
+                  reach = _mm256_set1_pd(1048576.0);
+    __m256d const fixed = _mm256_set1_pd(4294967296.0),
+                  roundable = _mm256_set1_pd(2251799813685248.0);
+    __m256d const spanx = _mm256_set1_pd(double(t.spanx)), spany = _mm256_set1_pd(double(t.spany));
+    __m128i const lanes = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(length));
+    int i = 0;
+    for (; r.perspective && i + 4 <= count; i += 4) {
+        __m128i const x = _mm_add_epi32(_mm_set1_epi32(first + i * length), lanes);
+        __m128i const end =
+            _mm_min_epi32(_mm_set1_epi32(last), _mm_add_epi32(x, _mm_set1_epi32(length - 1)));
+        __m128i const pixels = _mm_add_epi32(_mm_sub_epi32(end, x), _mm_set1_epi32(1));
+        __m256d const xa = _mm256_add_pd(_mm256_cvtepi32_pd(x), half);
+        __m256d const xb = _mm256_add_pd(_mm256_cvtepi32_pd(end), half);
+        __m256d const wa = _mm256_div_pd(
+            one, _mm256_add_pd(_mm256_set1_pd(r.iw), _mm256_mul_pd(_mm256_set1_pd(r.diw), xa)));
+        __m256d const wb = _mm256_div_pd(
+            one, _mm256_add_pd(_mm256_set1_pd(r.iw), _mm256_mul_pd(_mm256_set1_pd(r.diw), xb)));
+        __m256d const ua = weighted(r.u, r.du, xa, wa), ub = weighted(r.u, r.du, xb, wb);
+        __m256d const va = weighted(r.v, r.dv, xa, wa), vb = weighted(r.v, r.dv, xb, wb);
+        __m256d const n = _mm256_cvtepi32_pd(
+            _mm_max_epi32(_mm_sub_epi32(pixels, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+        __m256d const du = _mm256_div_pd(_mm256_sub_pd(ub, ua), n);
+        __m256d const dv = _mm256_div_pd(_mm256_sub_pd(vb, va), n);
+        __m256d const s0 = _mm256_sub_pd(_mm256_mul_pd(ua, spanx), half);
+        __m256d const q0 = _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(one, va), spany), half);
+        __m256d const sd = _mm256_mul_pd(du, spanx);
+        __m256d const qd = _mm256_mul_pd(_mm256_xor_pd(dv, _mm256_set1_pd(-0.0)), spany);
+        __m256d const len = _mm256_cvtepi32_pd(pixels);
+        __m256d const ok =
+            _mm256_and_pd(_mm256_and_pd(less(magnitude(s0), reach), less(magnitude(q0), reach)),
+                          _mm256_and_pd(less(_mm256_mul_pd(magnitude(sd), len), reach),
+                                        less(_mm256_mul_pd(magnitude(qd), len), reach)));
+        __m256d const sv = _mm256_mul_pd(s0, fixed), qv = _mm256_mul_pd(q0, fixed);
+        __m256d const dsv = _mm256_mul_pd(sd, fixed), dqv = _mm256_mul_pd(qd, fixed);
+        __m256d const exact = _mm256_and_pd(
+            _mm256_and_pd(less(magnitude(sv), roundable), less(magnitude(qv), roundable)),
+            _mm256_and_pd(less(magnitude(dsv), roundable), less(magnitude(dqv), roundable)));
+        int const steppable = _mm256_movemask_pd(ok);
+        if ((steppable & ~_mm256_movemask_pd(exact)) != 0) {
+            portablespans().perspective(t, r, first + i * length, last, length, 4, pieces + i,
+                                        stepped + i);
+            continue;
+        }
+        __m256i const s = rounded(sv), q = rounded(qv), ds = rounded(dsv), dq = rounded(dqv);
+        __m256i const sq02 = _mm256_unpacklo_epi64(s, q), sq13 = _mm256_unpackhi_epi64(s, q);
+        __m256i const d02 = _mm256_unpacklo_epi64(ds, dq), d13 = _mm256_unpackhi_epi64(ds, dq);
+        __m256i const piece[4] = {
+            _mm256_permute2x128_si256(sq02, d02, 0x20), _mm256_permute2x128_si256(sq13, d13, 0x20),
+            _mm256_permute2x128_si256(sq02, d02, 0x31), _mm256_permute2x128_si256(sq13, d13, 0x31)};
+        alignas(16) int counts[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), pixels);
+        for (int k = 0; k < 4; ++k) {
+            texelsteps& p = pieces[i + k];
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&p.s), piece[k]);
+            bool const ok = (steppable >> k & 1) != 0;
+            stepped[i + k] = ok;
+            p.inside = ok && texturestep{p.s, p.q, p.ds, p.dq}.inside(t, counts[k]);
+        }
+    }
+    portablespans().perspective(t, r, first + i * length, last, length, count - i, pieces + i,
+                                stepped + i);
+}
+
 #undef VEK_AVX2
 
 } // namespace
@@ -407,7 +497,7 @@ std::vector<spankernels> spanvariants() {
     __builtin_cpu_init();
     std::vector<spankernels> variants{portablespans()};
     if (__builtin_cpu_supports("avx2")) {
-        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2});
+        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2, perspectiveavx2});
     }
     return variants;
 }
