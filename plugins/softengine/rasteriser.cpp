@@ -306,13 +306,15 @@ struct rowstate {
         }
         return true;
     }
-    void writedepth(float* row, int width) {
+    // Writes the row's depths but those from keepfrom to keepto, which a span is to write.
+    void writedepth(float* row, int width, pixelrange kept) {
         if (depthwritten) {
             return;
         }
-        std::fill_n(row, width, depth);
+        fillaround(row, width, depth, kept, nothing);
         if (depthfrom <= depthto) {
-            std::fill(row + depthfrom, row + depthto + 1, depthin);
+            fillaround(row + depthfrom, depthto - depthfrom + 1, depthin,
+                       {kept.first - depthfrom, kept.second - depthfrom}, nothing);
         }
         depthwritten = true;
     }
@@ -486,7 +488,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
             }
         }
         float const z = z0 + s.z.dx * (float(x) + 0.5f);
-        if (depth != nullptr && z > depth[x]) {
+        if (depth != nullptr && !t.pass && z > depth[x]) {
             if constexpr (textured) {
                 step.s += step.ds;
                 step.q += step.dq;
@@ -645,6 +647,7 @@ texturedspan texturedspanof(S const& s, int y, int first, int last, rowtarget co
     spancover& cover = span.cover;
     cover.row = t.row;
     cover.depth = t.depth;
+    cover.tested = !t.pass;
     cover.first = first;
     cover.last = last;
     cover.z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
@@ -810,7 +813,10 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
             if (pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)))) {
                 depth = nullptr;
             } else {
-                st.writedepth(depthrow, t.width);
+                // An opaque span under perspective that passes writes each of its depths,
+                // through kernels of its own or pixel by pixel.
+                bool const writes = pass && !s.m.blend && s.perspective;
+                st.writedepth(depthrow, t.width, writes ? pixelrange{int(lo), int(hi)} : nothing);
             }
             bool const fullrow = lo == 0 && hi == t.width - 1;
             rowtarget const target{rowof(y),        depth,      &st,   background, t.width, pass,

@@ -30,7 +30,7 @@ namespace {
         return true;
     }
     z = s.z0 + s.dz * (float(x) + 0.5f);
-    return !(z > s.depth[x]);
+    return !s.tested || !(z > s.depth[x]);
 }
 
 void texturedportable(texturedspan const& t) {

@@ -12,12 +12,13 @@
 namespace softengine {
 
 // How a span's pixels are laid over the row. A pixel with depth z is drawn where z is not
-// greater than the depth row holds (or everywhere when depth is null); an opaque pixel then
-// takes the new colour and, with a depth row, its depth; a blended one moves the old colour
-// toward the new by alpha/256 and keeps the depth.
+// greater than the depth row holds (or everywhere when depth is null or not tested); an opaque
+// pixel then takes the new colour and, with a depth row, its depth; a blended one moves the old
+// colour toward the new by alpha/256 and keeps the depth.
 struct spancover {
     std::uint32_t* row = nullptr; // the row's first pixel; pixels first to last are drawn
     float* depth = nullptr;       // the row's depths; null: every pixel passes, none written
+    bool tested = true;           // false: every pixel passes, an opaque one writes its depth
     int first = 0;
     int last = -1;
     float z0 = 0.0f; // depth at x: z0 + dz * (float(x) + 0.5f)

@@ -81,6 +81,7 @@ spancover randomcover(numbers& n, int width, int longest = 50) {
     c.last = std::min(width - 1, c.first + n.below(longest));
     c.z0 = float(n.below(1200)) / 1000.0f - 0.1f;
     c.dz = (float(n.below(200)) - 100.0f) / 40000.0f;
+    c.tested = n.chance(70);
     c.blended = n.chance(40);
     c.alpha = c.blended ? n.below(257) : 256;
     c.tinted = n.chance(40);

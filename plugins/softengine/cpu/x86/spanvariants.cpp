@@ -57,18 +57,22 @@ struct wide {
 }
 
 // What a span does with its colours, fixed when a kernel is compiled, so that its loop holds
-// neither branches nor the registers of the cases it does not draw.
-template <bool tint, bool blend, bool test> struct spanform {
-    static constexpr bool tinted = tint, blended = blend, depth = test;
+// neither branches nor the registers of the cases it does not draw. Depths are not kept (0),
+// tested (1), or written without a test (2).
+template <bool tint, bool blend, int depths> struct spanform {
+    static constexpr bool tinted = tint, blended = blend;
+    static constexpr bool depth = depths != 0, tested = depths == 1;
 };
 
-// The form numbered tinted 1, blended 2, depth test 4, and the number of a span's form.
-template <int n> using formnumbered = spanform<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0>;
+// The form numbered tinted 1, blended 2, depths 4 times their kind, and the number of a span's.
+template <int n> using formnumbered = spanform<(n & 1) != 0, (n & 2) != 0, n / 4>;
 inline int formof(spancover const& s) {
-    return (s.tinted ? 1 : 0) | (s.blended ? 2 : 0) | (s.depth != nullptr ? 4 : 0);
+    int const depths = s.depth == nullptr ? 0 : s.tested ? 1 : 2;
+    return (s.tinted ? 1 : 0) | (s.blended ? 2 : 0) | depths * 4;
 }
+constexpr int formcount = 12;
 
-// A kernel for each of the eight forms, indexed by formof.
+// A kernel for each form, indexed by formof.
 template <typename S, template <typename> class K, int... n>
 constexpr std::array<void (*)(S const&), sizeof...(n)> forms(std::integer_sequence<int, n...>) {
     return {&K<formnumbered<n>>::draw...};
@@ -112,7 +116,7 @@ template <typename F>
 [[VEK_AVX2]] inline void put8(spancover const& s, coverer const& k, int x, __m256i c,
                               __m256i const* under = nullptr) {
     std::uint32_t* const row = s.row + x;
-    __m256i const old = under != nullptr ? *under : F::blended || F::depth ? load8(row) : c;
+    __m256i const old = under != nullptr ? *under : F::blended || F::tested ? load8(row) : c;
     __m256i const drawn = k.over<F>(c, old);
     if constexpr (!F::depth) {
         store8(row, drawn);
@@ -124,6 +128,13 @@ template <typename F>
         __m256 const z =
             _mm256_add_ps(_mm256_set1_ps(s.z0), _mm256_mul_ps(_mm256_set1_ps(s.dz), cx));
         float* const depth = s.depth + x;
+        if constexpr (!F::tested) {
+            store8(row, drawn);
+            if constexpr (!F::blended) {
+                _mm256_storeu_ps(depth, z);
+            }
+            return;
+        }
         __m256 const held = _mm256_loadu_ps(depth);
         __m256 const pass = _mm256_cmp_ps(z, held, _CMP_NGT_UQ);
         store8(row, _mm256_blendv_epi8(old, drawn, _mm256_castps_si256(pass)));
@@ -296,7 +307,7 @@ template <typename F> struct texturedas {
 
 [[gnu::target("avx2")]] void texturedavx2(texturedspan const& t) {
     static constexpr auto kernels =
-        forms<texturedspan, texturedas>(std::make_integer_sequence<int, 8>{});
+        forms<texturedspan, texturedas>(std::make_integer_sequence<int, formcount>{});
     texture const& tex = *t.tex;
     bool const simple = tex.order == swizzle::bgra &&
                         std::int64_t(tex.height) * std::abs(tex.stride) < (std::int64_t(1) << 31);
@@ -371,7 +382,7 @@ template <typename F> struct copiedas {
 
 [[gnu::target("avx2")]] void copiedavx2(copiedspan const& c) {
     static constexpr auto kernels =
-        forms<copiedspan, copiedas>(std::make_integer_sequence<int, 8>{});
+        forms<copiedspan, copiedas>(std::make_integer_sequence<int, formcount>{});
     kernels[std::size_t(formof(c.cover))](c);
 }
 
