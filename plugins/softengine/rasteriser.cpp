@@ -252,41 +252,48 @@ template <typename T> void fillaround(T* row, int width, T value, pixelrange a, 
 // it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
 // while the halves of a picture's quad lay their spans side by side, and a blended layer over it
 // reads both pictures and writes the row once. Its depth likewise is one value with one piece of
-// another until a span leaves depths that differ.
-struct rowstate {
-    bool background = true; // the pixels outside the piece and the drawn pixels are still the
-                            // background
-    std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
-    int from = 0, to = -1;
-    // Pixels spans have drawn over the background before any was filled in.
-    int drawnfrom = 0, drawnto = -1;
-
-    // Notes opaque pixels lo..hi drawn over the background, unless they leave a gap in what was
-    // drawn before them.
-    bool draws(int lo, int hi) {
-        if (drawnfrom > drawnto) {
-            drawnfrom = lo, drawnto = hi;
+// another until a span leaves depths that differ; opaque spans that pass everywhere may first
+// write theirs side by side, the rest of the row's depths following only when a span is tested.
+// Pixels that spans have laid side by side, first to last: none while first > last.
+struct laidrange {
+    int first = 0, last = -1;
+    bool empty() const { return first > last; }
+    bool touches(int lo, int hi) const { return !empty() && first <= hi && lo <= last; }
+    // Adds pixels lo..hi, unless they would leave a gap.
+    bool extend(int lo, int hi) {
+        if (empty()) {
+            first = lo, last = hi;
             return true;
         }
-        if (hi + 1 < drawnfrom || lo > drawnto + 1) {
+        if (hi + 1 < first || lo > last + 1) {
             return false;
         }
-        drawnfrom = std::min(drawnfrom, lo);
-        drawnto = std::max(drawnto, hi);
+        first = std::min(first, lo);
+        last = std::max(last, hi);
         return true;
     }
+    pixelrange pixels() const { return {first, last}; }
+};
 
-    bool depthwritten = false;
+struct rowstate {
+    bool background = true; // the pixels but the piece's and the drawn ones are the background
+    std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
+    int from = 0, to = -1;
+    laidrange drawn; // drawn over the background before any of it was filled in
+
+    bool depthwritten = false; // the depth row holds every depth
     float depth = std::numeric_limits<float>::infinity();
     float depthin = std::numeric_limits<float>::infinity(); // over depthfrom..depthto
     int depthfrom = 0, depthto = -1;
+    laidrange written; // depths spans wrote before the row's depth was written
 
     // Whether no pixel from lo to hi, with depths between zlo and zhi, fails the depth test.
     bool passes(int lo, int hi, float zlo, float zhi) const {
         auto const below = [&](float d) { return !(zlo > d) && !(zhi > d); };
         bool const touchesin = depthfrom <= depthto && depthfrom <= hi && lo <= depthto;
         bool const touchesout = !(depthfrom <= lo && hi <= depthto);
-        return !depthwritten && (!touchesin || below(depthin)) && (!touchesout || below(depth));
+        return !depthwritten && !written.touches(lo, hi) && (!touchesin || below(depthin)) &&
+               (!touchesout || below(depth));
     }
     // Notes an opaque span of one depth z from lo to hi that passed everywhere; false when the
     // depths can no longer be told by two values.
@@ -306,11 +313,12 @@ struct rowstate {
         }
         return true;
     }
-    // Writes the row's depths but those from keepfrom to keepto, which a span is to write.
-    void writedepth(float* row, int width, pixelrange kept) {
+    // Writes the depths of the row that spans have not written.
+    void writedepth(float* row, int width) {
         if (depthwritten) {
             return;
         }
+        pixelrange const kept = written.pixels();
         fillaround(row, width, depth, kept, nothing);
         if (depthfrom <= depthto) {
             fillaround(row + depthfrom, depthto - depthfrom + 1, depthin,
@@ -340,8 +348,8 @@ struct rowtarget {
             return;
         }
         st.background = false;
-        fillaround(row, width, backcolour, {st.drawnfrom, st.drawnto},
-                   st.under != nullptr ? std::pair{st.from, st.to} : nothing);
+        fillaround(row, width, backcolour, st.drawn.pixels(),
+                   st.under != nullptr ? pixelrange{st.from, st.to} : nothing);
     }
     // Writes the row's colour, for a span drawn over part of it or blended onto it.
     void settle() const {
@@ -366,7 +374,7 @@ struct rowtarget {
             st.background = false;
             st.under = nullptr;
         } else if (!(pass && opaque && st.background && st.under == nullptr &&
-                     st.draws(first, last))) {
+                     st.drawn.extend(first, last))) {
             settle();
         }
     }
@@ -812,11 +820,11 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
             float* depth = depthrow;
             if (pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)))) {
                 depth = nullptr;
-            } else {
-                // An opaque span under perspective that passes writes each of its depths,
-                // through kernels of its own or pixel by pixel.
-                bool const writes = pass && !s.m.blend && s.perspective;
-                st.writedepth(depthrow, t.width, writes ? pixelrange{int(lo), int(hi)} : nothing);
+            } else if (!(pass && !s.m.blend && s.perspective &&
+                         st.written.extend(int(lo), int(hi)))) {
+                // An opaque span under perspective that passes writes each of its depths (through
+                // kernels of its own or pixel by pixel), so the row's other depths can wait.
+                st.writedepth(depthrow, t.width);
             }
             bool const fullrow = lo == 0 && hi == t.width - 1;
             rowtarget const target{rowof(y),        depth,      &st,   background, t.width, pass,

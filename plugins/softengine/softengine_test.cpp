@@ -436,6 +436,34 @@ TEST_F(softengine, backgroundfillsthegapsbetweenspans) {
     s.r.endsequence();
 }
 
+// A slanted quad drawn first and a wider one behind it drawn after: the one behind shows only
+// around the first, on rows where the first wrote its depths before any other was known.
+TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
+    session s(32, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::object* front = b.quad(b.surface({0, 1, 0, 1}));
+    vek::keypos k;
+    front->getkeypos(k);
+    k.rotation = {0.0f, 30.0f, 0.0f};
+    k.scale = {0.5f, 0.5f, 1.0f};
+    front->setkeypos(k);
+    vek::object* behind = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
+    behind->getkeypos(k);
+    k.scale = {2.0f, 2.0f, 1.0f};
+    behind->setkeypos(k);
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    rgb const centre = pixelof(s.dest, 16, 12);
+    rgb const side = pixelof(s.dest, 2, 12);
+    EXPECT_EQ(centre.g, 255);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_EQ(side.r, 255);
+    EXPECT_EQ(side.g, 0);
+    s.r.endsequence();
+}
+
 // A unit cube of six coloured faces, each face clockwise from outside.
 vek::object* cube(builder& b, vek::effect& e) {
     vek::color const colours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},

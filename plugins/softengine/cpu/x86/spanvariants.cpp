@@ -423,7 +423,8 @@ template <typename F> struct copiedas {
 }
 
 // Four pieces at a time through the same double operations as the portable kernel, in the same
-// order; four whose positions are too large to round this way go to the portable kernel.
+// order; four whose positions are too large to round this way go to the portable kernel. The
+// lanes of the last four that lie past the last piece are found and dropped.
 // (c + d x) w for four x and w.
 [[VEK_AVX2]] inline __m256d weighted(double c, double d, __m256d x, __m256d w) {
     return _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(c), _mm256_mul_pd(_mm256_set1_pd(d), x)), w);
@@ -442,8 +443,12 @@ template <typename F> struct copiedas {
                   roundable = _mm256_set1_pd(2251799813685248.0);
     __m256d const spanx = _mm256_set1_pd(double(t.spanx)), spany = _mm256_set1_pd(double(t.spany));
     __m128i const lanes = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(length));
-    int i = 0;
-    for (; r.perspective && i + 4 <= count; i += 4) {
+    if (!r.perspective) {
+        portablespans().perspective(t, r, first, last, length, count, pieces, stepped);
+        return;
+    }
+    for (int i = 0; i < count; i += 4) {
+        int const held = std::min(4, count - i); // lanes past the last piece are not kept
         __m128i const x = _mm_add_epi32(_mm_set1_epi32(first + i * length), lanes);
         __m128i const end =
             _mm_min_epi32(_mm_set1_epi32(last), _mm_add_epi32(x, _mm_set1_epi32(length - 1)));
@@ -474,9 +479,9 @@ template <typename F> struct copiedas {
         __m256d const exact = _mm256_and_pd(
             _mm256_and_pd(less(magnitude(sv), roundable), less(magnitude(qv), roundable)),
             _mm256_and_pd(less(magnitude(dsv), roundable), less(magnitude(dqv), roundable)));
-        int const steppable = _mm256_movemask_pd(ok);
+        int const steppable = _mm256_movemask_pd(ok) & ((1 << held) - 1);
         if ((steppable & ~_mm256_movemask_pd(exact)) != 0) {
-            portablespans().perspective(t, r, first + i * length, last, length, 4, pieces + i,
+            portablespans().perspective(t, r, first + i * length, last, length, held, pieces + i,
                                         stepped + i);
             continue;
         }
@@ -488,7 +493,7 @@ template <typename F> struct copiedas {
             _mm256_permute2x128_si256(sq02, d02, 0x31), _mm256_permute2x128_si256(sq13, d13, 0x31)};
         alignas(16) int counts[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(counts), pixels);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < held; ++k) {
             texelsteps& p = pieces[i + k];
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(&p.s), piece[k]);
             bool const ok = (steppable >> k & 1) != 0;
@@ -496,8 +501,6 @@ template <typename F> struct copiedas {
             p.inside = ok && texturestep{p.s, p.q, p.ds, p.dq}.inside(t, counts[k]);
         }
     }
-    portablespans().perspective(t, r, first + i * length, last, length, count - i, pieces + i,
-                                stepped + i);
 }
 
 #undef VEK_AVX2
