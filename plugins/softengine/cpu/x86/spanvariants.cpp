@@ -422,6 +422,35 @@ template <typename F> struct copiedas {
     return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
 }
 
+// a times b in each 64-bit lane, for b from 0 to 2^32 - 1, wrapping as 64-bit integers do.
+[[VEK_AVX2]] inline __m256i times(__m256i a, __m256i b) {
+    __m256i const high = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), b);
+    return _mm256_add_epi64(_mm256_mul_epu32(a, b), _mm256_slli_epi64(high, 32));
+}
+
+// texelposition of four 32.32 positions, as four 32-bit integers.
+[[VEK_AVX2]] inline __m128i texelpositions(__m256i v) {
+    __m256i const shifted =
+        _mm256_srli_epi64(_mm256_add_epi64(v, _mm256_set1_epi64x(std::int64_t(1) << 23)), 24);
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(shifted, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// Which of four pieces, from s0, q0 to s1, q1, lie at least one pixel inside the picture's far
+// edges, as texturestep::inside tells, one bit each.
+[[VEK_AVX2]] inline int insidepieces(texture const& t, __m256i s0, __m256i q0, __m256i s1,
+                                     __m256i q1) {
+    __m128i const a = texelpositions(s0), b = texelpositions(s1);
+    __m128i const c = texelpositions(q0), d = texelpositions(q1);
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const outside = _mm_or_si128(
+        _mm_or_si128(_mm_cmpgt_epi32(zero, _mm_min_epi32(a, b)),
+                     _mm_cmpgt_epi32(_mm_max_epi32(a, b), _mm_set1_epi32((t.width - 2) * 256))),
+        _mm_or_si128(_mm_cmpgt_epi32(zero, _mm_min_epi32(c, d)),
+                     _mm_cmpgt_epi32(_mm_max_epi32(c, d), _mm_set1_epi32((t.height - 2) * 256))));
+    return ~_mm_movemask_ps(_mm_castsi128_ps(outside)) & 15;
+}
+
 // Four pieces at a time through the same double operations as the portable kernel, in the same
 // order; four whose positions are too large to round this way go to the portable kernel. The
 // lanes of the last four that lie past the last piece are found and dropped.
@@ -491,14 +520,14 @@ template <typename F> struct copiedas {
         __m256i const piece[4] = {
             _mm256_permute2x128_si256(sq02, d02, 0x20), _mm256_permute2x128_si256(sq13, d13, 0x20),
             _mm256_permute2x128_si256(sq02, d02, 0x31), _mm256_permute2x128_si256(sq13, d13, 0x31)};
-        alignas(16) int counts[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(counts), pixels);
+        __m256i const steps = _mm256_cvtepi32_epi64(_mm_sub_epi32(pixels, _mm_set1_epi32(1)));
+        int const inside = steppable & insidepieces(t, s, q, _mm256_add_epi64(s, times(ds, steps)),
+                                                    _mm256_add_epi64(q, times(dq, steps)));
         for (int k = 0; k < held; ++k) {
             texelsteps& p = pieces[i + k];
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(&p.s), piece[k]);
-            bool const ok = (steppable >> k & 1) != 0;
-            stepped[i + k] = ok;
-            p.inside = ok && texturestep{p.s, p.q, p.ds, p.dq}.inside(t, counts[k]);
+            stepped[i + k] = (steppable >> k & 1) != 0;
+            p.inside = (inside >> k & 1) != 0;
         }
     }
 }
