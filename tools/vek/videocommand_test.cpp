@@ -410,14 +410,18 @@ struct smartcase {
     char const* aextra; // for makeclip, beside a keyframe every 12 frames
     char const* bextra;
     int tone; // Hz of both clips' sound, 0 none
+    int last; // the last frame encoded again: B's first IDR picture after the overlap, less one
 };
 
 TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseoftheclips) {
     smartcase const cases[] = {
-        {"j.mp4", "-bf 0", "-bf 0", 0},
-        {"j.mp4", "", "", 0}, // B-frames
-        {"j.mkv", "-ac 2", "-ac 2", 440},
-        {"j.mov", "-x264-params open-gop=1", "", 0}, // A's keyframes lead pictures of before
+        {"j.mp4", "-bf 0", "-bf 0", 0, 61},
+        {"j.mp4", "", "", 0, 61}, // B-frames
+        {"j.mkv", "-ac 2", "-ac 2", 440, 61},
+        {"j.mov", "-x264-params open-gop=1", "", 0, 61}, // A's keyframes lead pictures of before
+        // B's keyframes open GOPs, but for an IDR picture at 1.2 s (frame 30), where copying
+        // begins
+        {"j.mp4", "", "-x264-params open-gop=1 -forced-idr 1 -force_key_frames 1.2", 0, 79},
     };
     std::vector<int> const want = joinofsixtyandfifty();
     for (smartcase const& c : cases) {
@@ -437,11 +441,11 @@ TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseofthecl
             std::sscanf(run.out.c_str() + copied, "copied all but frames %d to %d", &first, &last),
             2);
         // A's last keyframe at or before the overlap's start (frame 50) is frame 48, less any
-        // pictures that lead it in presentation but come after it in decoding; B's first after
-        // the overlap is its frame 12, the join's 62.
+        // pictures that lead it in presentation but come after it in decoding; B's first IDR
+        // picture after the overlap is its frame 12 (the join's 62) unless the case says.
         EXPECT_LE(first, 48);
         EXPECT_GT(first, 44);
-        EXPECT_EQ(last, 61);
+        EXPECT_EQ(last, c.last);
 
         outcome const check =
             shell(work, std::string("ffmpeg -v error -i ") + c.out + " -f null -");
