@@ -1,5 +1,5 @@
-// A join that copies the clips' compressed pictures outside the transition: A's up to its last
-// keyframe before the overlap, B's from its first IDR picture after it. Only the span between is
+// A join that copies the clips' compressed pictures outside the transition: A's up to the
+// overlap, B's from its first IDR picture after it. Only the span between is
 // rendered and encoded again (into a file of its own beside the output), then the three runs of
 // packets are spliced into the output. The sound is copied likewise outside the crossfade when
 // the clips' sound allows, and is otherwise encoded whole into the span's file.

@@ -103,7 +103,7 @@ bool smartjoinplan::make(std::string const& apath, std::string const& bpath, std
         return false;
     }
     std::int64_t const overlapstart = aframes - overlap;
-    acut = std::int64_t(a.lastkeycut(std::size_t(overlapstart)));
+    acut = std::int64_t(a.lastcut(std::size_t(overlapstart)));
     // B is copied from an IDR picture only: the encoded span runs on to one. A keyframe that
     // is not one (an open GOP's I picture with a recovery point) carries on the frame numbers
     // and picture order counts of the pictures before it, which H.264 resets only at an IDR

@@ -440,11 +440,11 @@ TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseofthecl
         ASSERT_EQ(
             std::sscanf(run.out.c_str() + copied, "copied all but frames %d to %d", &first, &last),
             2);
-        // A's last keyframe at or before the overlap's start (frame 50) is frame 48, less any
-        // pictures that lead it in presentation but come after it in decoding; B's first IDR
-        // picture after the overlap is its frame 12 (the join's 62) unless the case says.
-        EXPECT_LE(first, 48);
-        EXPECT_GT(first, 44);
+        // A is copied up to the overlap's start (frame 50), less any pictures shown before it
+        // that come after it in decoding; B's first IDR picture after the overlap is its frame
+        // 12 (the join's 62) unless the case says.
+        EXPECT_LE(first, 50);
+        EXPECT_GT(first, 46);
         EXPECT_EQ(last, c.last);
 
         outcome const check =
