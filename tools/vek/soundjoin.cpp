@@ -20,8 +20,9 @@ constexpr std::int64_t framesamples = 1024; // one AAC-LC frame
 // The encoder is fed this many samples of real sound before the first frame kept and after
 // the last, so that the frames on either side of each seam code the same sound alike.
 constexpr std::int64_t leadsamples = 2 * framesamples;
-// Each clip keeps at least this many frames of its own beyond the encoded span.
-constexpr std::size_t fewestcopied = 3;
+// Each clip keeps at least this many frames of its own beyond the encoded span: A's beyond the
+// frames passed over and those decoded only to be dropped.
+constexpr std::size_t fewestcopied = 5;
 
 std::int64_t floordiv(std::int64_t n, std::int64_t d) {
     return n >= 0 ? n / d : -((-n + d - 1) / d);
@@ -155,11 +156,16 @@ bool soundjoin::encodespan(soundpackets& joined, std::string& problem) const {
 
     std::int64_t const from = cuta - leadsamples;
     std::int64_t const to = cutb + leadsamples;
-    soundcrossfade sound(readers[0], readers[1], rate, overlapstart + shift, overlapend + shift);
+    // A's first packets are passed over, and the first one decoded, which lacks the one
+    // before it to overlap with, is dropped with its neighbour.
+    std::size_t const passed = acut - std::size_t(leadsamples / framesamples) - 2;
+    readers[0].passover(passed);
     std::vector<float> mixed(2 * framesamples);
-    for (std::int64_t n = 0; n < from; n += framesamples) {
-        sound.mix(mixed.data(), std::size_t(std::min(framesamples, from - n)));
+    for (int dropped = 0; dropped < 2; ++dropped) {
+        readers[0].read(mixed.data(), std::size_t(framesamples), rate);
     }
+    soundcrossfade sound(readers[0], readers[1], rate, overlapstart + shift, overlapend + shift);
+    sound.startat(from);
     std::size_t kept = 0;
     // Keeps the packets the encoder has ready that fall in the span.
     auto const drain = [&] {
