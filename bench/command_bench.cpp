@@ -3,9 +3,9 @@
 // frames (zlib level 2) and as H.264 (libx264, CRF 18, preset medium), and a join of two 10-second
 // 1080p25 H.264 clips with sound by a 1-second dissolve (and by the Cube), each at one thread
 // and at all (threads:0); and joins of two 10-second and two 60-second clips by vek copying the
-// pictures outside the transition, by vek encoding all, and by FFmpeg's fade. "One thread" holds
-// every part to one thread: vek's engine, decoders and encoders, FFmpeg's decoders, filter graph
-// and encoder.
+// pictures and sound outside the transition, by vek encoding all, and by FFmpeg's fade. "One
+// thread" holds every part to one thread: vek's engine, decoders and encoders, FFmpeg's decoders,
+// filter graph and encoder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
