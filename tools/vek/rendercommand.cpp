@@ -77,8 +77,9 @@ vek::time sequenceclock(unsigned long frames, vekvideo::rational fps) {
 }
 
 void noteaspect(clipfile const& clip, char const* name, renderjob const& job) {
-    vekvideo::rational const pixel =
-        clip.isvideo() ? clip.video->getinfo().sampleaspect : vekvideo::rational{1, 1};
+    vekvideo::rational const pixel = inframepixels(
+        clip.isvideo() ? clip.video->getinfo().sampleaspect : vekvideo::rational{1, 1},
+        job.pixelshape);
     if (!aspectdiffers(clip.width(), clip.height(), pixel, job.width, job.height)) {
         return;
     }
@@ -108,7 +109,7 @@ bool startfeed(clipfile& clip, int builtin, renderjob const& job, vekvideo::rati
     if (clip.isvideo()) {
         std::int64_t const start = builtin == 1 ? clip.framesat(fps) - std::int64_t(job.frames) : 0;
         feed.showvideo(std::move(clip.video), start, fps, job.frames, job.width, job.height,
-                       job.fit);
+                       job.fit, job.pixelshape);
         return true;
     }
     if (clip.path.empty()) {
@@ -260,7 +261,7 @@ int renderframes(runstate const& run) {
 bool settle(renderjob& job, clipfile const clips[2], vekvideo::rational& fps,
             std::string& problem) {
     if (!job.sizegiven && !clips[0].path.empty()) {
-        job.width = std::uint32_t(clips[0].width());
+        job.width = std::uint32_t(clips[0].displaywidth());
         job.height = std::uint32_t(clips[0].height());
     }
     fps = framerate(job, clips);
