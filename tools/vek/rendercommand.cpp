@@ -423,7 +423,7 @@ std::string renderusage() {
            "  --size WxH    frame size in pixels, each side 1 to " +
            std::to_string(maxside) +
            "; default clip A's\n"
-           "                size, else 640x480\n"
+           "                size as shown (in square pixels), else 640x480\n"
            "  --fit MODE    how a clip of another shape fills the frame: fit (whole, black\n"
            "                bars; the default), fill (cropped) or stretch\n"
            "  --out DIR     output folder or video file; default out\n"
