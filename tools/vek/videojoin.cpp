@@ -237,9 +237,13 @@ int joinclips(renderjob job) {
     settings.codec = job.codec;
     settings.crf = job.crf;
     settings.threads = int(job.threads);
-    settings.soundrate = sounds[0].hassound()   ? sounds[0].nativerate()
-                         : sounds[1].hassound() ? sounds[1].nativerate()
-                                                : 0;
+    int const soundrate = sounds[0].hassound()   ? sounds[0].nativerate()
+                          : sounds[1].hassound() ? sounds[1].nativerate()
+                                                 : 0;
+    bool const copysound =
+        copying && soundrate > 0 &&
+        smart.plansound(t.sample(t.overlapstart(), soundrate), t.sample(t.aframes, soundrate));
+    settings.soundrate = copysound ? 0 : soundrate;
     if (copying) {
         settings.codec = "h264";
         settings.match = smart.match();
@@ -282,10 +286,17 @@ int joinclips(renderjob job) {
                     "at %ux%u%s)\n",
                     job.from.c_str(), job.to.c_str(), effectname.c_str(), t.overlap,
                     job.out.c_str(), t.total(), unsigned(job.width), unsigned(job.height),
-                    rate > 0 ? ", with sound" : "");
+                    soundrate > 0 ? ", with sound" : "");
         if (copying) {
             std::printf("vek: copied all but frames %lu to %lu, which were encoded again\n", first,
                         end - 1);
+        }
+        if (copysound) {
+            soundjoin const& s = smart.sound();
+            std::printf("vek: copied the sound all but samples %lld to %lld, which were encoded "
+                        "again, with clip B's sound moved by %lld samples to meet its frames\n",
+                        (long long)s.firstsample(), (long long)s.endsample() - 1,
+                        (long long)s.moved());
         }
     }
     return result;
