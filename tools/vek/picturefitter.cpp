@@ -1,12 +1,10 @@
-// Pictures fitted into the frame through libswscale.
+// Pictures fitted into the frame.
 #include "tools/vek/picturefitter.h"
 
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "tools/vek/picturescaler.h"
 
 namespace vektool {
 
@@ -17,6 +15,10 @@ double displayaspect(int width, int height, vekvideo::rational sampleaspect) {
                              ? double(sampleaspect.num) / double(sampleaspect.den)
                              : 1.0;
     return double(width) * pixel / double(height);
+}
+
+bool isshape(vekvideo::rational shape) {
+    return shape.num > 0 && shape.den > 0;
 }
 
 int rounded(double value, int low, int high) {
@@ -79,6 +81,15 @@ placement placepicture(int width, int height, vekvideo::rational sampleaspect,
     return p;
 }
 
+vekvideo::rational inframepixels(vekvideo::rational sampleaspect, vekvideo::rational framepixel) {
+    vekvideo::rational const picture =
+        isshape(sampleaspect) ? sampleaspect : vekvideo::rational{1, 1};
+    if (!isshape(framepixel)) {
+        return picture;
+    }
+    return {picture.num * framepixel.den, picture.den * framepixel.num};
+}
+
 bool aspectdiffers(int width, int height, vekvideo::rational sampleaspect, std::uint32_t framewidth,
                    std::uint32_t frameheight) {
     double const source = displayaspect(width, height, sampleaspect);
@@ -90,9 +101,7 @@ struct picturefitter::record {
     std::uint32_t width;
     std::uint32_t height;
     fitmode mode;
-    SwsContext* scaler = nullptr;
-
-    ~record() { sws_freeContext(scaler); }
+    picturescaler scaler{};
 };
 
 picturefitter::picturefitter(std::uint32_t framewidth, std::uint32_t frameheight, fitmode mode)
@@ -116,16 +125,8 @@ bool picturefitter::fit(unsigned char const* picture, int width, int height, std
         }
         return true;
     }
-    m->scaler = sws_getCachedContext(m->scaler, p.sourcewidth, p.sourceheight, AV_PIX_FMT_BGRA,
-                                     p.framewidth, p.frameheight, AV_PIX_FMT_BGRA, SWS_BICUBIC,
-                                     nullptr, nullptr, nullptr);
-    if (m->scaler == nullptr) {
-        return false;
-    }
-    int const sourcestride[1] = {int(stride)};
-    int const targetstride[1] = {int(framestride)};
-    sws_scale(m->scaler, &source, sourcestride, 0, p.sourceheight, &target, targetstride);
-    return true;
+    return m->scaler.scale(source, p.sourcewidth, p.sourceheight, stride, target, p.framewidth,
+                           p.frameheight, framestride);
 }
 
 } // namespace vektool
