@@ -277,7 +277,7 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
 
 // The coordinate at which pixel i's colour is found, with colours shared by blocks of n pixels.
 [[gnu::always_inline]] inline float shadedat(int i, int n) {
-    return n == 1 ? float(i) + 0.5f : float((i / n) * n) + float(n) * 0.5f;
+    return n == 1 ? float(i) + 0.5f : float(i - i % n) + float(n) * 0.5f;
 }
 
 // What is known of one row of a band while its triangles are drawn. Its colour is written only
@@ -725,16 +725,16 @@ void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     };
     for (int from = first; from <= last; from += batch * perspectivechunk) {
         int const count = std::min(batch, (last - from) / perspectivechunk + 1);
-        for (int i = 0; i < count; ++i) {
-            int const x = from + i * perspectivechunk;
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            int const x = from + int(i) * perspectivechunk;
             ends[2 * i] = double(x) + 0.5;
             ends[2 * i + 1] = double(std::min(last, x + perspectivechunk - 1)) + 0.5;
         }
         for (int i = 0; i < 2 * count; ++i) {
             weights[i] = r.weight(ends[i]);
         }
-        for (int i = 0; i < count; ++i) {
-            int const x = from + i * perspectivechunk;
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            int const x = from + int(i) * perspectivechunk;
             int const end = std::min(last, x + perspectivechunk - 1);
             texturestep step{};
             if (!stepwith(*span.tex, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],

@@ -69,7 +69,7 @@ void copiedportable(copiedspan const& c) {
 // Blue with red and green with alpha are summed two at a time in the halves of a word.
 void averagedportable(std::uint32_t const* top, std::uint32_t const* bottom, std::uint32_t* out,
                       int count) {
-    for (int i = 0; i < count; ++i) {
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
         std::uint32_t const square[4] = {top[2 * i], top[2 * i + 1], bottom[2 * i],
                                          bottom[2 * i + 1]};
         std::uint32_t br = 0x00020002u, ga = 0x00020002u;
