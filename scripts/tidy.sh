@@ -20,7 +20,8 @@ sources() {
         grep -E "^$PWD/(vek|plugins|tools)/.*\.cpp$" | sort -u
 }
 
-# clang-tidy counts the warnings it hides in system headers on stderr; only the rest is shown.
+# clang-tidy counts the warnings it hides in system headers on stderr (processes running side by
+# side may split such a line); only the rest is shown.
 unhidden() {
     grep -Ev '^[0-9]* ?warnings? (generated|treated as errors)\.$' >&2 || true
 }
