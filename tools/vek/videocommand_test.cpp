@@ -559,8 +559,8 @@ TEST_F(videotool, asmartjoincopiesthesoundoutsidethecrossfadeandencodesthespanwi
 
         std::vector<float> const sound = decodesound(work, out);
         // Matroska keeps no note of the encoder's priming frame: it is decoded too.
-        std::size_t const lead = std::string(out) == "j.mkv" ? 2 * 1024 : 0;
-        ASSERT_GT(sound.size(), lead + 2 * 180000);
+        std::size_t const lead = std::string(out) == "j.mkv" ? std::size_t{2} * 1024 : 0;
+        ASSERT_GT(sound.size(), lead + std::size_t{2} * 180000);
         EXPECT_NEAR(double(sound.size() - lead) / 2 / 48000.0, 4.0, 0.03);
         std::size_t const aend = 2 * std::size_t(first);
         EXPECT_TRUE(std::equal(asound.begin(), asound.begin() + std::ptrdiff_t(aend),
