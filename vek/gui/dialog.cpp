@@ -119,6 +119,7 @@ dialog::~dialog() {
     delete data;
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assigning a dialog takes nothing over.
 dialog& dialog::operator=(dialog const&) {
     return *this;
 }

@@ -73,7 +73,7 @@ void drawmark(draw* surface, spinner_data const* data, long angle) {
     float const c = std::cos(theta);
     float const s = std::sin(theta);
     long points[6];
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         auto const x = static_cast<float>(data->mark[i][0]);
         auto const y = static_cast<float>(data->mark[i][1]);
         auto const turnedx = static_cast<long>(c * x + s * y);
