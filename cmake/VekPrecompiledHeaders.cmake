@@ -1,0 +1,38 @@
+# Precompiled headers: the headers that most sources of a target include are parsed once for
+# the target instead of once for each of its sources. Sources include what they use all the
+# same; the precompiled header only comes first.
+
+# GCC 12 loses, through a precompiled header, the silence it keeps over its -Warray-bounds
+# false alarms inside the standard library's strings once optimised code inlines them (as in
+# std::string(text) + name + text): its optimised builds parse the headers in every source.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
+   CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
+
+# The standard headers most of the tree's sources include.
+set(VEK_COMMON_HEADERS <algorithm> <cmath> <cstdint> <cstring> <filesystem> <memory> <string>
+    <string_view> <vector>)
+
+# vek_precompile_headers(<target> [<header>...]): the common headers and the given ones,
+# precompiled for the target.
+function(vek_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE ${VEK_COMMON_HEADERS} ${ARGN})
+endfunction()
+
+# vek_precompile_test_headers(<target>): GoogleTest and the common headers, precompiled once
+# for all the test programs: vek_tests makes the precompiled header and the others, built with
+# the same flags, reuse it. Test programs made before vek_tests wait for it.
+function(vek_precompile_test_headers target)
+  if(target STREQUAL vek_tests)
+    vek_precompile_headers(vek_tests <gtest/gtest.h> <fstream> <functional>)
+    get_property(waiting GLOBAL PROPERTY VEK_TESTS_WAITING_FOR_HEADERS)
+    foreach(program IN LISTS waiting)
+      target_precompile_headers(${program} REUSE_FROM vek_tests)
+    endforeach()
+  elseif(TARGET vek_tests)
+    target_precompile_headers(${target} REUSE_FROM vek_tests)
+  else()
+    set_property(GLOBAL APPEND PROPERTY VEK_TESTS_WAITING_FOR_HEADERS ${target})
+  endif()
+endfunction()
