@@ -20,19 +20,10 @@ function(vek_precompile_headers target)
   target_precompile_headers(${target} PRIVATE ${VEK_COMMON_HEADERS} ${ARGN})
 endfunction()
 
-# vek_precompile_test_headers(<target>): GoogleTest and the common headers, precompiled once
-# for all the test programs: vek_tests makes the precompiled header and the others, built with
-# the same flags, reuse it. Test programs made before vek_tests wait for it.
+# vek_precompile_test_headers(<target>): GoogleTest and the common headers, precompiled for a
+# test program. Each program has its own: GCC takes a precompiled header only where every macro
+# it was made with is defined alike, and the programs define different ones (the paths of the
+# files they test).
 function(vek_precompile_test_headers target)
-  if(target STREQUAL vek_tests)
-    vek_precompile_headers(vek_tests <gtest/gtest.h> <fstream> <functional>)
-    get_property(waiting GLOBAL PROPERTY VEK_TESTS_WAITING_FOR_HEADERS)
-    foreach(program IN LISTS waiting)
-      target_precompile_headers(${program} REUSE_FROM vek_tests)
-    endforeach()
-  elseif(TARGET vek_tests)
-    target_precompile_headers(${target} REUSE_FROM vek_tests)
-  else()
-    set_property(GLOBAL APPEND PROPERTY VEK_TESTS_WAITING_FOR_HEADERS ${target})
-  endif()
+  vek_precompile_headers(${target} <gtest/gtest.h> <fstream> <functional>)
 endfunction()
