@@ -1,6 +1,8 @@
 // Tests of finding the module that holds an address.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "vek/platform/module.h"
 #include "vek/platform/moduleat.h"
 
@@ -19,8 +21,9 @@ TEST(ModuleAt, FindsTheProgramALoadedModuleAndNothingElse) {
     vek::platform::entrypoint marker = vek::platform::findentry(module, "fixture_toolkit_marker");
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(vek::platform::moduleat(reinterpret_cast<void const*>(marker)), module);
-    EXPECT_EQ(vek::platform::modulefile(reinterpret_cast<void const*>(marker)),
-              std::string(VEK_FIXTURE_TOOLKIT));
+    // The same file, whatever form the loader keeps its path in (Windows: made absolute).
+    EXPECT_TRUE(std::filesystem::equivalent(
+        vek::platform::modulefile(reinterpret_cast<void const*>(marker)), VEK_FIXTURE_TOOLKIT));
     EXPECT_EQ(vek::platform::modulefile(&localobject), "");
     EXPECT_EQ(vek::platform::modulefile(&onstack), "");
     // The lookup takes no load of its own: one release unloads the module.

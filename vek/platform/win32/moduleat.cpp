@@ -16,4 +16,15 @@ ulongptr moduleat(void const* address) {
     return reinterpret_cast<ulongptr>(module);
 }
 
+// The loader keeps a module's full path, which is the path it was given made absolute.
+std::string modulefile(void const* address) {
+    ulongptr const module = moduleat(address);
+    if (module == 0 || reinterpret_cast<HMODULE>(module) == GetModuleHandleA(nullptr)) {
+        return std::string();
+    }
+    char path[MAX_PATH + 1] = {};
+    DWORD const length = GetModuleFileNameA(reinterpret_cast<HMODULE>(module), path, sizeof path);
+    return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
+}
+
 } // namespace vek::platform
