@@ -1,6 +1,8 @@
 // Tests of finding the module that holds an address.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "vek/platform/module.h"
 #include "vek/platform/moduleat.h"
 
@@ -19,8 +21,10 @@ TEST(ModuleAt, FindsTheProgramALoadedModuleAndNothingElse) {
     vek::platform::entrypoint marker = vek::platform::findentry(module, "fixture_toolkit_marker");
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(vek::platform::moduleat(reinterpret_cast<void const*>(marker)), module);
-    EXPECT_EQ(vek::platform::modulefile(reinterpret_cast<void const*>(marker)),
-              std::string(VEK_FIXTURE_TOOLKIT));
+    // The path names the loaded file: as given on POSIX, in the system's own form on Windows.
+    std::string const file = vek::platform::modulefile(reinterpret_cast<void const*>(marker));
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(std::filesystem::equivalent(file, VEK_FIXTURE_TOOLKIT)) << file;
     EXPECT_EQ(vek::platform::modulefile(&localobject), "");
     EXPECT_EQ(vek::platform::modulefile(&onstack), "");
     // The lookup takes no load of its own: one release unloads the module.
