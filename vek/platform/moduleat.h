@@ -12,7 +12,8 @@ namespace vek::platform {
 ulongptr moduleat(void const* address);
 
 // The native path of the file of the loaded module that holds `address`, as the loader was
-// given it; empty for an address of the main program or outside every module.
+// given it (on Windows as the loader keeps it: absolute); empty for an address of the main program
+// or outside every module.
 std::string modulefile(void const* address);
 
 } // namespace vek::platform

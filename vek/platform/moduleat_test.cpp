@@ -21,10 +21,9 @@ TEST(ModuleAt, FindsTheProgramALoadedModuleAndNothingElse) {
     vek::platform::entrypoint marker = vek::platform::findentry(module, "fixture_toolkit_marker");
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(vek::platform::moduleat(reinterpret_cast<void const*>(marker)), module);
-    // The path names the loaded file: as given on POSIX, in the system's own form on Windows.
-    std::string const file = vek::platform::modulefile(reinterpret_cast<void const*>(marker));
-    ASSERT_FALSE(file.empty());
-    EXPECT_TRUE(std::filesystem::equivalent(file, VEK_FIXTURE_TOOLKIT)) << file;
+    // The same file, whatever form the loader keeps its path in (Windows: made absolute).
+    EXPECT_TRUE(std::filesystem::equivalent(
+        vek::platform::modulefile(reinterpret_cast<void const*>(marker)), VEK_FIXTURE_TOOLKIT));
     EXPECT_EQ(vek::platform::modulefile(&localobject), "");
     EXPECT_EQ(vek::platform::modulefile(&onstack), "");
     // The lookup takes no load of its own: one release unloads the module.

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <vector>
-
 namespace vek::platform {
 
 // The main program's handle is its HMODULE, so an address of the program gives mainmodule().
@@ -18,24 +16,15 @@ ulongptr moduleat(void const* address) {
     return reinterpret_cast<ulongptr>(module);
 }
 
+// The loader keeps a module's full path, which is the path it was given made absolute.
 std::string modulefile(void const* address) {
     ulongptr const module = moduleat(address);
-    if (module == 0 || module == reinterpret_cast<ulongptr>(GetModuleHandleA(nullptr))) {
+    if (module == 0 || reinterpret_cast<HMODULE>(module) == GetModuleHandleA(nullptr)) {
         return std::string();
     }
-    std::vector<char> name(MAX_PATH);
-    for (;;) {
-        DWORD const size = static_cast<DWORD>(name.size());
-        DWORD const length =
-            GetModuleFileNameA(reinterpret_cast<HMODULE>(module), name.data(), size);
-        if (length == 0) {
-            return std::string();
-        }
-        if (length < size) {
-            return std::string(name.data(), length);
-        }
-        name.resize(name.size() * 2);
-    }
+    char path[MAX_PATH + 1] = {};
+    DWORD const length = GetModuleFileNameA(reinterpret_cast<HMODULE>(module), path, sizeof path);
+    return length == 0 || length >= sizeof path ? std::string() : std::string(path, length);
 }
 
 } // namespace vek::platform
