@@ -797,15 +797,23 @@ template <typename S, int... k> constexpr auto kerneltable(std::integer_sequence
     return std::array<spanfunc<S>, sizeof...(k)>{kernelof<S, k>()...};
 }
 
+// A thread's rows for the band it draws: depth always, colour when the caller has none. Reused
+// from band to band, so they stay in the processor's cache.
+struct bandscratch {
+    std::vector<float> depth;
+    std::vector<std::uint32_t> colour;
+};
+thread_local bandscratch ownscratch;
+
 } // namespace
 
-void rasteriser::drawband(target const& t, std::uint32_t background, int first, int end,
-                          std::vector<std::uint32_t> const& bin) const {
+void rasteriser::drawband(target const& t, float* depthrows, std::uint32_t background, int first,
+                          int end, std::vector<std::uint32_t> const& bin) const {
     static constexpr auto kernels = kerneltable<setup>(std::make_integer_sequence<int, 16>{});
     heldblocks.triangle = nullptr;
     std::array<rowstate, largestband> rows{};
     auto rowof = [&](int y) {
-        return reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y) * t.stride);
+        return reinterpret_cast<std::uint32_t*>(t.top + std::ptrdiff_t(y - first) * t.stride);
     };
     for (std::uint32_t index : bin) {
         setup const& s = triangles[index];
@@ -832,7 +840,7 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
                 continue;
             }
             rowstate& st = rows[std::size_t(y - first)];
-            float* const depthrow = t.depth + std::ptrdiff_t(y) * t.width;
+            float* const depthrow = depthrows + std::ptrdiff_t(y - first) * t.width;
             // Depth is linear along the row and rounding keeps its order, so the ends bound it.
             float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
             float const zlo = z0 + s.z.dx * (float(lo) + 0.5f);
@@ -859,7 +867,7 @@ void rasteriser::drawband(target const& t, std::uint32_t background, int first, 
 }
 
 void rasteriser::draw(threadpool& pool, target const& t, std::uint32_t background, int rowunit,
-                      std::function<void(int, int)> const& finish) const {
+                      std::function<void(int, int, target const&)> const& finish) const {
     if (t.height <= 0 || t.width <= 0) {
         return;
     }
@@ -883,8 +891,20 @@ void rasteriser::draw(threadpool& pool, target const& t, std::uint32_t backgroun
     pool.run(unsigned(bands), [&](unsigned band) {
         int const first = int(band) * rows;
         int const end = std::min(t.height, first + rows);
-        drawband(t, background, first, end, bins[band]);
-        finish(first, end);
+        bandscratch& scratch = ownscratch;
+        std::size_t const area = std::size_t(rows) * std::size_t(t.width);
+        scratch.depth.resize(area);
+        target b = t;
+        b.height = end - first;
+        if (t.top != nullptr) {
+            b.top = t.top + std::ptrdiff_t(first) * t.stride;
+        } else {
+            scratch.colour.resize(area);
+            b.top = reinterpret_cast<unsigned char*>(scratch.colour.data());
+            b.stride = std::ptrdiff_t(t.width) * 4;
+        }
+        drawband(b, scratch.depth.data(), background, first, end, bins[band]);
+        finish(first, end, b);
     });
 }
 

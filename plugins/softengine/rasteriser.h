@@ -33,12 +33,11 @@ struct material {
     bool modulate = true;  // the colour multiplies the texture; false: colour is white, opaque
 };
 
-// Pixels are four bytes, blue, green, red, alpha. The colour rows and the depth rows are the
-// caller's; depth holds width floats a row.
+// Pixels are four bytes, blue, green, red, alpha. The colour rows are the caller's, or, with
+// top null, each band's own, lent to the band's finish while it is called.
 struct target {
     unsigned char* top = nullptr;
     std::ptrdiff_t stride = 0;
-    float* depth = nullptr;
     int width = 0;
     int height = 0;
 };
@@ -62,9 +61,10 @@ class rasteriser {
 
     // Fills every row of the target with background, then draws the triangles in the order
     // they were added. Rows are handed out in bands whose heights are multiples of rowunit;
-    // finish(first, end) is called for each band once it is drawn.
+    // finish(first, end, rows) is called for each band once it is drawn, rows.top pointing at
+    // row first. Depth is kept for a band only while it is drawn.
     void draw(threadpool& pool, target const& t, std::uint32_t background, int rowunit,
-              std::function<void(int, int)> const& finish) const;
+              std::function<void(int, int, target const&)> const& finish) const;
 
   private:
     struct setup;
@@ -75,7 +75,7 @@ class rasteriser {
 
     // Rows a band holds at most, so that its colour and depth stay in the processor's cache.
     static constexpr int largestband = 16;
-    void drawband(target const& t, std::uint32_t background, int first, int end,
+    void drawband(target const& rows, float* depth, std::uint32_t background, int first, int end,
                   std::vector<std::uint32_t> const& bin) const;
 };
 

@@ -61,9 +61,9 @@ layout layoutof(vekutil::image const& im) {
     return l;
 }
 
-// Writes internal rows [first, end) into the destination's rows, averaging factor x factor
-// blocks of samples into one pixel. Blue with red and alpha with green are summed two at a time
-// in the halves of a word (at most 16 x 255 each).
+// Writes internal rows [first, end), samples' rows from first on, into the destination's rows,
+// averaging factor x factor blocks of samples into one pixel. Blue with red and alpha with green
+// are summed two at a time in the halves of a word (at most 16 x 255 each).
 template <int factor>
 void resolveblocks(std::uint32_t const* samples, int samplewidth, vekutil::image& dest,
                    layout const& l, int first, int end) {
@@ -73,7 +73,8 @@ void resolveblocks(std::uint32_t const* samples, int samplewidth, vekutil::image
     };
     for (int y = first / factor; y < end / factor; ++y) {
         unsigned char* d = dest.rowaddress(std::uint32_t(y));
-        std::uint32_t const* top = samples + std::size_t(y * factor) * std::size_t(samplewidth);
+        std::uint32_t const* top =
+            samples + std::size_t(y * factor - first) * std::size_t(samplewidth);
         for (std::uint32_t x = 0; x < dest.width; ++x, d += dest.pixelbytes) {
             std::uint32_t br = 0, ga = 0;
             for (int j = 0; j < factor; ++j) {
@@ -110,7 +111,8 @@ void resolve(std::uint32_t const* samples, int samplewidth, vekutil::image& dest
              int factor, int first, int end) {
     if (factor == 2 && assamples(dest, l)) {
         for (int y = first / 2; y < end / 2; ++y) {
-            std::uint32_t const* top = samples + std::size_t(y * 2) * std::size_t(samplewidth);
+            std::uint32_t const* top =
+                samples + std::size_t(y * 2 - first) * std::size_t(samplewidth);
             chosenspans().averaged(
                 top, top + samplewidth,
                 reinterpret_cast<std::uint32_t*>(dest.rowaddress(std::uint32_t(y))),
@@ -148,8 +150,6 @@ struct engine::record {
     std::unique_ptr<threadpool> pool;
     rasteriser raster;
     scenebuilder scene;
-    std::vector<std::uint32_t> samples;
-    std::vector<float> depth;
 
     panel controls;
 
@@ -240,27 +240,23 @@ bool engine::render(vek::render* r) {
     int const height = int(dest.height) * factor;
     bool const direct = factor == 1 && dest.type == bgratype && dest.pixelbytes == 4;
 
+    // Other than straight into a four-byte destination, each band is drawn into rows of its own
+    // and written from there.
     target t;
     t.width = width;
     t.height = height;
-    p->depth.resize(std::size_t(width) * std::size_t(height));
-    t.depth = p->depth.data();
     if (direct) {
         t.top = dest.rowaddress(0);
         t.stride = dest.height > 1 ? dest.rowaddress(1) - dest.rowaddress(0) : 0;
-    } else {
-        p->samples.resize(std::size_t(width) * std::size_t(height));
-        t.top = reinterpret_cast<unsigned char*>(p->samples.data());
-        t.stride = std::ptrdiff_t(width) * 4;
     }
 
     p->raster.begin(width, height, coverageonly(s) ? factor : 1);
     p->scene.build(e, p->raster, width, height);
-    std::uint32_t const* samples = p->samples.data();
     p->raster.draw(*p->pool, t, packed(s.ownback ? colorof(s.back) : r->getback()), factor,
-                   [&](int first, int end) {
+                   [&](int first, int end, target const& band) {
                        if (!direct) {
-                           resolve(samples, width, dest, l, factor, first, end);
+                           resolve(reinterpret_cast<std::uint32_t const*>(band.top), width, dest, l,
+                                   factor, first, end);
                        }
                    });
     return true;

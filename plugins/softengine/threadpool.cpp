@@ -2,15 +2,38 @@
 #include "plugins/softengine/threadpool.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 namespace softengine {
 
+namespace {
+
+// How long a thread keeps looking for what it waits for before it sleeps. Frames follow each
+// other closely, and waking a sleeping thread takes longer than a band takes to draw.
+constexpr auto spinning = std::chrono::microseconds(500);
+
+// Whether ready() held before the spin ran out, giving the processor away between looks.
+template <typename F> bool spinfor(F const& ready) {
+    auto const until = std::chrono::steady_clock::now() + spinning;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
 // A run ends when its last job is done, not when every worker has come by: a worker the system
 // has not woken yet cannot hold up the frame. The ticket holds the run's number beside the next
-// job's index, so that a worker arriving late takes nothing from a later run.
+// job's index, so that a worker arriving late takes nothing from a later run. Waiting threads
+// spin a while before they sleep, and the threads asleep are counted, so that a run wakes them
+// only when there are some.
 struct threadpool::record {
     std::vector<std::thread> workers;
     std::mutex lock;
@@ -18,10 +41,11 @@ struct threadpool::record {
     std::condition_variable finished;
     std::function<void(unsigned)> const* job = nullptr;
     unsigned jobs = 0;
-    std::uint32_t round = 0;
+    std::atomic<std::uint32_t> round{0};
     std::atomic<std::uint64_t> ticket{0}; // round << 32 | next job
     std::atomic<unsigned> done{0};
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
+    unsigned sleeping = 0; // workers waiting on wake
 };
 
 threadpool::threadpool(unsigned count) : p(std::make_unique<record>()) {
@@ -34,7 +58,7 @@ threadpool::threadpool(unsigned count) : p(std::make_unique<record>()) {
 threadpool::~threadpool() {
     {
         std::lock_guard<std::mutex> hold(p->lock);
-        p->stopping = true;
+        p->stopping.store(true);
     }
     p->wake.notify_all();
     for (std::thread& t : p->workers) {
@@ -54,18 +78,25 @@ void threadpool::run(unsigned jobs, std::function<void(unsigned)> const& job) {
         return;
     }
     std::uint32_t round = 0;
+    bool asleep = false;
     {
         std::lock_guard<std::mutex> hold(p->lock);
         p->job = &job;
         p->jobs = jobs;
         p->done.store(0);
-        round = ++p->round;
+        round = p->round.load() + 1;
         p->ticket.store(std::uint64_t(round) << 32);
+        p->round.store(round);
+        asleep = p->sleeping > 0;
     }
-    p->wake.notify_all();
+    if (asleep) {
+        p->wake.notify_all();
+    }
     takejobs(round, job, jobs);
+    auto const alldone = [&] { return p->done.load() == jobs; };
+    spinfor(alldone);
     std::unique_lock<std::mutex> hold(p->lock);
-    p->finished.wait(hold, [&] { return p->done.load() == jobs; });
+    p->finished.wait(hold, alldone);
     p->job = nullptr;
 }
 
@@ -74,13 +105,19 @@ void threadpool::work() {
     for (;;) {
         std::function<void(unsigned)> const* job = nullptr;
         unsigned jobs = 0;
+        auto const called = [&] { return p->stopping.load() || p->round.load() != seen; };
+        bool const early = spinfor(called);
         {
             std::unique_lock<std::mutex> hold(p->lock);
-            p->wake.wait(hold, [&] { return p->stopping || p->round != seen; });
-            if (p->stopping) {
+            if (!early) {
+                ++p->sleeping;
+                p->wake.wait(hold, called);
+                --p->sleeping;
+            }
+            if (p->stopping.load()) {
                 return;
             }
-            seen = p->round;
+            seen = p->round.load();
             job = p->job;
             jobs = p->jobs;
         }
