@@ -3,9 +3,9 @@
 // frames (zlib level 2) and as H.264 (libx264, CRF 18, preset medium), and a join of two 10-second
 // 1080p25 H.264 clips with sound by a 1-second dissolve (and by the Cube), each at one thread
 // and at all (threads:0); and joins of two 10-second and two 60-second clips by vek copying the
-// pictures outside the transition, by vek encoding all, and by FFmpeg's fade. "One thread" holds
-// every part to one thread: vek's engine, decoders and encoders, FFmpeg's decoders, filter graph
-// and encoder.
+// pictures and sound outside the transition, by vek encoding all, and by FFmpeg's fade. "One
+// thread" holds every part to one thread: vek's engine, decoders and encoders, FFmpeg's decoders,
+// filter graph and encoder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -147,8 +147,8 @@ void BM_ffmpeg_join(benchmark::State& state) {
              "rm -f join.mp4");
 }
 
-// Clips of `seconds` for the joins that copy: 1080p25 H.264 with sound and a keyframe every
-// 2 seconds, as cameras and streaming services write them; made once a length, named
+// Clips of `seconds` for the joins that copy: 1080p25 H.264 with stereo AAC sound and a keyframe
+// every 2 seconds, as cameras and streaming services write them; made once a length, named
 // gopA<seconds>.mp4 and gopB<seconds>.mp4.
 std::string gopclip(char clip, long seconds) {
     static std::set<long> made;
@@ -160,7 +160,7 @@ std::string gopclip(char clip, long seconds) {
                            " -f lavfi -i sine=frequency=" + (a ? "440" : "660") +
                            ":sample_rate=48000:duration=" + std::to_string(seconds) +
                            " -c:v libx264 -crf 18 -preset veryfast -g 50 -pix_fmt yuv420p "
-                           "-c:a aac -shortest " +
+                           "-c:a aac -ac 2 -shortest " +
                            name);
     }
     return name;

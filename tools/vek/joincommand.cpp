@@ -235,9 +235,13 @@ int run(renderjob job) {
     settings.codec = job.codec;
     settings.crf = job.crf;
     settings.threads = int(job.threads);
-    settings.soundrate = sounds[0].hassound()   ? sounds[0].nativerate()
-                         : sounds[1].hassound() ? sounds[1].nativerate()
-                                                : 0;
+    int const soundrate = sounds[0].hassound()   ? sounds[0].nativerate()
+                          : sounds[1].hassound() ? sounds[1].nativerate()
+                                                 : 0;
+    bool const copysound =
+        copying && soundrate > 0 &&
+        smart.plansound(t.sample(t.overlapstart(), soundrate), t.sample(t.aframes, soundrate));
+    settings.soundrate = copysound ? 0 : soundrate;
     if (copying) {
         settings.codec = "h264";
         settings.match = smart.match();
@@ -280,10 +284,17 @@ int run(renderjob job) {
                     "at %ux%u%s)\n",
                     job.from.c_str(), job.to.c_str(), effectname.c_str(), t.overlap,
                     job.out.c_str(), t.total(), unsigned(job.width), unsigned(job.height),
-                    rate > 0 ? ", with sound" : "");
+                    soundrate > 0 ? ", with sound" : "");
         if (copying) {
             std::printf("vek: copied all but frames %lu to %lu, which were encoded again\n", first,
                         end - 1);
+        }
+        if (copysound) {
+            soundjoin const& s = smart.sound();
+            std::printf("vek: copied the sound all but samples %lld to %lld, which were encoded "
+                        "again, with clip B's sound moved by %lld samples to meet its frames\n",
+                        (long long)s.firstsample(), (long long)s.endsample() - 1,
+                        (long long)s.moved());
         }
     }
     return result;
@@ -317,9 +328,13 @@ std::string joinusage() {
            "  --smart            copy the clips' pictures outside the transition as they\n"
            "                     are (the default when both clips are H.264 of the same\n"
            "                     size, format and tags, in .mp4 .mkv or .mov): only the\n"
-           "                     pictures from A's last keyframe before the overlap to\n"
-           "                     B's first after it are encoded again; otherwise a note\n"
-           "                     says why and the whole join is encoded\n"
+           "                     pictures from the overlap (and the few before it that\n"
+           "                     A's reordering needs) to B's first IDR picture after it\n"
+           "                     are encoded again; otherwise a note says why and the\n"
+           "                     whole join is encoded. Stereo AAC sound at one rate is\n"
+           "                     copied likewise but for the AAC frames around the\n"
+           "                     crossfade, B's moved by under half a frame to meet them;\n"
+           "                     otherwise a note says why and the whole sound is encoded\n"
            "  --whole            encode the whole join\n"
            "\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"

@@ -98,9 +98,9 @@ bool packetindex::cutsat(std::size_t j) const {
     return j < m->shownbefore.size() && m->shownbefore[j] == std::int64_t(j);
 }
 
-std::size_t packetindex::lastkeycut(std::size_t limit) const {
-    for (std::size_t j = std::min(limit, m->packets.size() - 1); j > 0; --j) {
-        if (m->packets[j].key && cutsat(j)) {
+std::size_t packetindex::lastcut(std::size_t limit) const {
+    for (std::size_t j = std::min(limit, m->packets.size()); j > 0; --j) {
+        if (cutsat(j)) {
             return j;
         }
     }

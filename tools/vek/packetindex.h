@@ -36,8 +36,9 @@ class packetindex {
     // Whether the packets before decoding position j show exactly frames 0 to j - 1, so that
     // the stream can be cut there into two streams of whole frames.
     bool cutsat(std::size_t j) const;
-    // The last keyframe at or before frame `limit` where the stream cuts; 0 when none.
-    std::size_t lastkeycut(std::size_t limit) const;
+    // The last position at or before `limit` where the stream cuts: the packets before it
+    // decode by themselves, as they refer only to packets before them.
+    std::size_t lastcut(std::size_t limit) const;
     // The first IDR picture at or after frame `from` where the stream cuts; packets().size()
     // when none.
     std::size_t firstidrcut(std::size_t from) const;

@@ -39,17 +39,14 @@ struct packetsplicer::record {
     AVFormatContext* format = nullptr;
     AVStream* video = nullptr;
     AVStream* sound = nullptr;
-    AVFormatContext* soundsource = nullptr;
-    int soundindex = -1;
-    AVPacket* pending = av_packet_alloc(); // the next sound packet, when it has data
-    AVRational frame{1, 25};               // one frame's length
+    soundpackets const* soundsource = nullptr;
+    std::size_t soundnext = 0; // the next sound packet to write
+    AVRational frame{1, 25};   // one frame's length
     std::int64_t depth = 0;
     std::int64_t decoded = 0; // video packets written
     bool fileopen = false;
 
     ~record() {
-        av_packet_free(&pending);
-        avformat_close_input(&soundsource);
         if (format != nullptr) {
             avio_closep(&format->pb);
             avformat_free_context(format);
@@ -59,51 +56,35 @@ struct packetsplicer::record {
         }
     }
 
-    bool opensound(std::string const& file, std::string& problem) {
-        soundsource = openinput(file);
-        if (soundsource == nullptr) {
-            problem = "the sound of the encoded span cannot be read";
-            return false;
-        }
-        soundindex = av_find_best_stream(soundsource, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (soundindex < 0) {
-            return true;
+    void opensound(soundpackets const& track) {
+        soundsource = &track;
+        if (track.parameters() == nullptr) {
+            return;
         }
         sound = avformat_new_stream(format, nullptr);
-        avcodec_parameters_copy(sound->codecpar, soundsource->streams[soundindex]->codecpar);
+        avcodec_parameters_copy(sound->codecpar, track.parameters());
         sound->codecpar->codec_tag = 0;
-        sound->time_base = soundsource->streams[soundindex]->time_base;
-        return true;
-    }
-
-    // Reads the next sound packet into pending; false at the end.
-    bool nextsound() {
-        av_packet_unref(pending);
-        while (av_read_frame(soundsource, pending) >= 0) {
-            if (pending->stream_index == soundindex) {
-                return true;
-            }
-            av_packet_unref(pending);
-        }
-        return false;
+        sound->time_base = AVRational{int(track.timebase().num), int(track.timebase().den)};
     }
 
     // Writes the sound packets that start before `time` (in units of `base`).
     bool writesound(std::int64_t time, AVRational base, std::string& problem) {
-        AVRational const from = soundsource != nullptr && soundindex >= 0
-                                    ? soundsource->streams[soundindex]->time_base
-                                    : AVRational{1, 1};
-        while (sound != nullptr && pending->data != nullptr &&
-               av_compare_ts(pending->dts, from, time, base) < 0) {
-            av_packet_rescale_ts(pending, from, sound->time_base);
-            pending->stream_index = sound->index;
-            int const result = av_interleaved_write_frame(format, pending);
+        if (sound == nullptr) {
+            return true;
+        }
+        std::vector<AVPacket*> const& packets = soundsource->packets();
+        AVRational const from{int(soundsource->timebase().num), int(soundsource->timebase().den)};
+        for (; soundnext < packets.size() &&
+               av_compare_ts(packets[soundnext]->dts, from, time, base) < 0;
+             ++soundnext) {
+            AVPacket* packet = av_packet_clone(packets[soundnext]);
+            av_packet_rescale_ts(packet, from, sound->time_base);
+            packet->stream_index = sound->index;
+            int const result = av_interleaved_write_frame(format, packet);
+            av_packet_free(&packet);
             if (result < 0) {
                 problem = avreason(result);
                 return false;
-            }
-            if (!nextsound()) {
-                av_packet_unref(pending);
             }
         }
         return true;
@@ -148,7 +129,7 @@ packetsplicer::~packetsplicer() {
 }
 
 bool packetsplicer::open(std::string const& path, AVCodecParameters const& video,
-                         vekvideo::rational fps, std::int64_t depth, std::string const& sound,
+                         vekvideo::rational fps, std::int64_t depth, soundpackets const& sound,
                          std::string& problem) {
     m->path = path;
     m->frame = AVRational{int(fps.den), int(fps.num)};
@@ -162,9 +143,7 @@ bool packetsplicer::open(std::string const& path, AVCodecParameters const& video
     m->video->codecpar->codec_tag = 0;
     m->video->time_base = m->frame;
     m->video->avg_frame_rate = AVRational{int(fps.num), int(fps.den)};
-    if (!m->opensound(sound, problem)) {
-        return false;
-    }
+    m->opensound(sound);
     int result = avio_open(&m->format->pb, partialname(path).c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
         problem = avreason(result);
@@ -175,9 +154,6 @@ bool packetsplicer::open(std::string const& path, AVCodecParameters const& video
     if (result < 0) {
         problem = avreason(result);
         return false;
-    }
-    if (m->sound != nullptr) {
-        m->nextsound();
     }
     return true;
 }

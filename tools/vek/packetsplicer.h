@@ -1,5 +1,5 @@
 // A video file made of runs of H.264 packets copied from other files, one after the other, with
-// timestamps that run on from run to run, and a sound track copied from one of them.
+// timestamps that run on from run to run, and a sound track of packets held in memory.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 
 #include "plugins/video/videodecoder.h"
 #include "tools/vek/packetindex.h"
+#include "tools/vek/soundpackets.h"
 
 struct AVCodecParameters;
 
@@ -23,9 +24,10 @@ class packetsplicer {
     packetsplicer& operator=(packetsplicer const&) = delete;
 
     // Starts the file: one video stream of the parameters given at fps, its packets reordered
-    // at most `depth` places, and the sound track of the file `sound` when it has one.
+    // at most `depth` places, and the sound track when it has one (the caller's, kept until
+    // finish).
     bool open(std::string const& path, AVCodecParameters const& video, vekvideo::rational fps,
-              std::int64_t depth, std::string const& sound, std::string& problem);
+              std::int64_t depth, soundpackets const& sound, std::string& problem);
     // Copies the source's video packets in decoding positions [first, last) (positions where
     // its stream cuts), its frame `first` becoming the file's frame `at`. The first packet is
     // led by the source's parameter sets, so that decoders switch to them.

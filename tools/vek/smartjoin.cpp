@@ -59,6 +59,18 @@ bool smartjoin::plan(renderjob const& asked, vekvideo::rational rate, std::int64
     return true;
 }
 
+bool smartjoin::plansound(std::int64_t overlapstart, std::int64_t overlapend) {
+    std::string reason;
+    soundcopied = soundplan.plan(job.from, job.to, overlapstart, overlapend, reason);
+    if (!soundcopied) {
+        std::fprintf(stderr,
+                     "vek: encoding the join's whole sound, as its clips' sound cannot be "
+                     "copied: %s\n",
+                     reason.c_str());
+    }
+    return soundcopied;
+}
+
 bool smartjoin::splice(std::string& problem) {
     packetindex spanpackets;
     std::size_t const spanframes = std::size_t(endframe() - firstframe());
@@ -66,9 +78,14 @@ bool smartjoin::splice(std::string& problem) {
         problem = "the encoded span cannot be read back: " + problem;
         return false;
     }
+    soundpackets sound;
+    if (!(soundcopied ? soundplan.make(sound, problem) : sound.read(span, problem))) {
+        problem = "the join's sound cannot be made: " + problem;
+        return false;
+    }
     packetsplicer splicer;
     std::size_t const bpackets = planned.b.packets().size();
-    return splicer.open(job.out, *planned.a.parameters(), fps, planned.depth, span, problem) &&
+    return splicer.open(job.out, *planned.a.parameters(), fps, planned.depth, sound, problem) &&
            splicer.copy(job.from, planned.a, 0, std::size_t(planned.acut), 0, problem) &&
            splicer.copy(span, spanpackets, 0, spanframes, firstframe(), problem) &&
            splicer.copy(job.to, planned.b, std::size_t(planned.bcut), bpackets, endframe(),

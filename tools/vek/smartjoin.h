@@ -1,7 +1,8 @@
-// A join that copies the clips' compressed pictures outside the transition: A's up to its last
-// keyframe before the overlap, B's from its first IDR picture after it. Only the span between is
-// rendered and encoded again (into a file of its own beside the output, which carries the
-// whole join's sound), then the three runs of packets are spliced into the output.
+// A join that copies the clips' compressed pictures outside the transition: A's up to the
+// overlap, B's from its first IDR picture after it. Only the span between is
+// rendered and encoded again (into a file of its own beside the output), then the three runs of
+// packets are spliced into the output. The sound is copied likewise outside the crossfade when
+// the clips' sound allows, and is otherwise encoded whole into the span's file.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "tools/vek/renderjob.h"
 #include "tools/vek/smartjoinplan.h"
+#include "tools/vek/soundjoin.h"
 
 namespace vektool {
 
@@ -25,6 +27,13 @@ class smartjoin {
     bool plan(renderjob const& job, vekvideo::rational fps, std::int64_t aframes,
               std::int64_t overlap);
 
+    // Whether the sound, B's first sample at the join's sample `overlapstart` and A sounding
+    // until `overlapend`, is copied as well; when not, a note on standard error says why and
+    // the span's file is to carry the whole join's sound.
+    bool plansound(std::int64_t overlapstart, std::int64_t overlapend);
+    bool copiessound() const { return soundcopied; }
+    soundjoin const& sound() const { return soundplan; }
+
     // The join's frames [firstframe, endframe) are the ones to encode.
     std::int64_t firstframe() const { return planned.acut; }
     std::int64_t endframe() const { return aframes - overlap + planned.bcut; }
@@ -32,7 +41,7 @@ class smartjoin {
     std::string const& spanpath() const { return span; }
     streammatch const& match() const { return planned.match; }
 
-    // Splices A's packets, the span's and B's into the job's output, with the span's sound.
+    // Splices A's packets, the span's and B's into the job's output, with the sound.
     bool splice(std::string& problem);
 
   private:
@@ -42,6 +51,8 @@ class smartjoin {
     std::int64_t aframes = 0;
     std::int64_t overlap = 0;
     std::string span;
+    soundjoin soundplan;
+    bool soundcopied = false;
 };
 
 } // namespace vektool

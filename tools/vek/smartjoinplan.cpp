@@ -103,10 +103,19 @@ bool smartjoinplan::make(std::string const& apath, std::string const& bpath, std
         return false;
     }
     std::int64_t const overlapstart = aframes - overlap;
-    acut = std::int64_t(a.lastkeycut(std::size_t(overlapstart)));
+    acut = std::int64_t(a.lastcut(std::size_t(overlapstart)));
+    // B is copied from an IDR picture only: the encoded span runs on to one. A keyframe that
+    // is not one (an open GOP's I picture with a recovery point) carries on the frame numbers
+    // and picture order counts of the pictures before it, which H.264 resets only at an IDR
+    // picture. After the span its frame_num would not follow the span's last one (a gap, which
+    // the parameter sets do not allow: decoders take the pictures between as lost and conceal
+    // them), its order count would be reckoned from the span's pictures, so that it could be
+    // shown among them, and the pictures that lead it refer to pictures before it. Copying from
+    // there would mean rewriting the slice headers of every copied picture up to the next IDR
+    // picture, which in x264's open-GOP streams is none after the first.
     bcut = std::int64_t(b.firstidrcut(std::size_t(overlap)));
     if (bcut >= std::int64_t(b.packets().size())) {
-        reason = "clip B has no IDR picture after the overlap";
+        reason = "clip B has no IDR picture after the overlap (copying B begins only at one)";
         return false;
     }
     depth = std::max(a.reorderdepth(0, std::size_t(acut)),

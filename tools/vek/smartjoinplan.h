@@ -1,6 +1,6 @@
-// Where a join can copy its clips' compressed pictures as they are: A's up to its last keyframe
-// before the overlap and B's from its first IDR picture after it, with only the span between
-// rendered and encoded again.
+// Where a join can copy its clips' compressed pictures as they are: A's up to the overlap (up to
+// the last point before it where A's stream cuts into whole pictures) and B's from its first IDR
+// picture after it, with only the span between rendered and encoded again.
 #pragma once
 
 #include <cstdint>

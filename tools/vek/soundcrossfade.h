@@ -17,6 +17,10 @@ class soundcrossfade {
     soundcrossfade(soundreader& a, soundreader& b, int rate, std::int64_t overlapstart,
                    std::int64_t overlapend);
 
+    // Goes on from the join's sample `at`, where the readers are: A's at its sample `at` and
+    // B's at its start, `at` being before `overlapstart`.
+    void startat(std::int64_t at) { position = at; }
+
     // The next `frames` stereo samples, left and right interleaved.
     void mix(float* samples, std::size_t frames);
 

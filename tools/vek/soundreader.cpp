@@ -136,6 +136,13 @@ int soundreader::nativerate() const {
     return m->decoder != nullptr ? m->decoder->sample_rate : 0;
 }
 
+void soundreader::passover(std::size_t packets) {
+    while (m->decoder != nullptr && packets > 0 && av_read_frame(m->format, m->packet) >= 0) {
+        packets -= m->packet->stream_index == m->stream ? 1 : 0;
+        av_packet_unref(m->packet);
+    }
+}
+
 void soundreader::read(float* samples, std::size_t frames, int rate) {
     std::size_t done = 0;
     if (m->decoder != nullptr && m->resampler == nullptr && !m->startresampler(rate)) {

@@ -23,6 +23,10 @@ class soundreader {
     // The track's own sample rate; 0 without sound.
     int nativerate() const;
 
+    // Passes over the track's first `packets` packets without decoding them, so that reading
+    // begins with the next one; for before the first read.
+    void passover(std::size_t packets);
+
     // Fills `frames` stereo samples (left and right interleaved) at `rate`, resampled and
     // mixed to stereo from the track's own rate and layout; silence past the track's end and
     // for a file without sound. The rate is fixed by the first read.

@@ -372,9 +372,11 @@ TEST_F(videotool, ajoinofclipsatdifferentratestakesasrateandpicksbsframesbytime)
     EXPECT_GT(level(sound, 1.8, 0.3), 0.05);
 }
 
-// The MD5 of each decoded picture of a video's first video stream, in order.
-std::vector<std::string> framehashes(fs::path const& folder, std::string const& name) {
-    outcome const run = shell(folder, "ffmpeg -v error -i " + name + " -map 0:v:0 -f framemd5 -");
+// The MD5 of each decoded picture of a video's first video stream, in order; or of each of
+// what `what` selects for FFmpeg.
+std::vector<std::string> framehashes(fs::path const& folder, std::string const& name,
+                                     std::string const& what = "-map 0:v:0") {
+    outcome const run = shell(folder, "ffmpeg -v error -i " + name + " " + what + " -f framemd5 -");
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> hashes;
     std::size_t at = 0;
@@ -382,7 +384,13 @@ std::vector<std::string> framehashes(fs::path const& folder, std::string const& 
         std::size_t const end = std::min(run.out.find('\n', at), run.out.size());
         std::string const line = run.out.substr(at, end - at);
         if (!line.empty() && line[0] != '#') {
-            hashes.push_back(line.substr(line.find_last_of(' ') + 1));
+            // stream, dts, pts, duration, size, hash, then any side data's
+            std::size_t field = 0;
+            for (int comma = 0; comma < 5; ++comma) {
+                field = line.find(',', field) + 1;
+            }
+            std::string const hash = line.substr(field, line.find(',', field) - field);
+            hashes.push_back(hash.substr(hash.find_first_not_of(' ')));
         }
         at = end + 1;
     }
@@ -402,14 +410,18 @@ struct smartcase {
     char const* aextra; // for makeclip, beside a keyframe every 12 frames
     char const* bextra;
     int tone; // Hz of both clips' sound, 0 none
+    int last; // the last frame encoded again: B's first IDR picture after the overlap, less one
 };
 
 TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseoftheclips) {
     smartcase const cases[] = {
-        {"j.mp4", "-bf 0", "-bf 0", 0},
-        {"j.mp4", "", "", 0}, // B-frames
-        {"j.mkv", "", "", 440},
-        {"j.mov", "-x264-params open-gop=1", "", 0}, // A's keyframes lead pictures of before
+        {"j.mp4", "-bf 0", "-bf 0", 0, 61},
+        {"j.mp4", "", "", 0, 61}, // B-frames
+        {"j.mkv", "-ac 2", "-ac 2", 440, 61},
+        {"j.mov", "-x264-params open-gop=1", "", 0, 61}, // A's keyframes lead pictures of before
+        // B's keyframes open GOPs, but for an IDR picture at 1.2 s (frame 30), where copying
+        // begins
+        {"j.mp4", "", "-x264-params open-gop=1 -forced-idr 1 -force_key_frames 1.2", 0, 79},
     };
     std::vector<int> const want = joinofsixtyandfifty();
     for (smartcase const& c : cases) {
@@ -428,12 +440,12 @@ TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseofthecl
         ASSERT_EQ(
             std::sscanf(run.out.c_str() + copied, "copied all but frames %d to %d", &first, &last),
             2);
-        // A's last keyframe at or before the overlap's start (frame 50) is frame 48, less any
-        // pictures that lead it in presentation but come after it in decoding; B's first after
-        // the overlap is its frame 12, the join's 62.
-        EXPECT_LE(first, 48);
-        EXPECT_GT(first, 44);
-        EXPECT_EQ(last, 61);
+        // A is copied up to the overlap's start (frame 50), less any pictures shown before it
+        // that come after it in decoding; B's first IDR picture after the overlap is its frame
+        // 12 (the join's 62) unless the case says.
+        EXPECT_LE(first, 50);
+        EXPECT_GT(first, 46);
+        EXPECT_EQ(last, c.last);
 
         outcome const check =
             shell(work, std::string("ffmpeg -v error -i ") + c.out + " -f null -");
@@ -473,6 +485,143 @@ TEST_F(videotool, asmartjoincopiesthepicturesoutsidetheencodedspanasthoseofthecl
                 << entry.path();
         }
         EXPECT_TRUE(nopartial(work));
+    }
+}
+
+// The sound of a file as stereo floating-point samples as its decoder gives them, left and
+// right interleaved.
+std::vector<float> decodesound(fs::path const& folder, std::string const& name) {
+    outcome const run = shell(folder, "ffmpeg -v error -y -i " + name + " -vn -f f32le back.pcm");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string const bytes = slurp(folder / "back.pcm");
+    fs::remove(folder / "back.pcm");
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// How many leading (or, from the back, trailing) entries two lists share.
+template <typename list> std::size_t sharedfront(list const& x, list const& y, bool back = false) {
+    std::size_t n = 0;
+    std::size_t const most = std::min(x.size(), y.size());
+    while (n < most && (back ? x[x.size() - 1 - n] == y[y.size() - 1 - n] : x[n] == y[n])) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(videotool, asmartjoincopiesthesoundoutsidethecrossfadeandencodesthespanwithoutaseam) {
+    // A's tone is 440 Hz, B's 660 Hz, both 1/8 full scale made stereo (0.088 on each side):
+    // neither a sine nor their crossfade moves more than about 0.011 between samples, while a
+    // gap or a repeated frame jumps. Their sound has no noise bands (PNS), whose noise the
+    // decoder draws from a random state that runs on from the start of the track, so that
+    // copied frames decode to the very samples they do in their clip.
+    makeclip("a.mp4", 60, 25, 440, "-sc_threshold 0 -ac 2 -aac_pns 0");
+    makeclip("b.mp4", 50, 25, 660, "-sc_threshold 0 -ac 2 -aac_pns 0");
+    std::vector<std::string> const apackets = framehashes(work, "a.mp4", "-map 0:a -c copy");
+    std::vector<std::string> const bpackets = framehashes(work, "b.mp4", "-map 0:a -c copy");
+    std::vector<float> const asound = decodesound(work, "a.mp4");
+    std::vector<float> const bsound = decodesound(work, "b.mp4");
+    for (char const* out : {"j.mp4", "j.mov", "j.mkv"}) {
+        SCOPED_TRACE(out);
+        outcome const run =
+            vek(std::string("join a.mp4 b.mp4 --effect ShowB --duration 0.4 --out ") + out);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        long long first = 0;
+        long long last = 0;
+        long long moved = 0;
+        std::size_t const line = run.out.find("copied the sound all but samples ");
+        ASSERT_NE(line, std::string::npos) << run.out;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + line,
+                              "copied the sound all but samples %lld to %lld, which were encoded "
+                              "again, with clip B's sound moved by %lld",
+                              &first, &last, &moved),
+                  3);
+        // The overlap runs from 2.0 s (sample 96000) to 2.4 s, B's sound moved with it.
+        long long const encoded = last + 1 - first;
+        EXPECT_LE(first, 96000);
+        EXPECT_GT(first, 96000 - 1024);
+        EXPECT_GE(last + 1, 115200 + moved);
+        EXPECT_LT(last + 1, 115200 + moved + 1024);
+        EXPECT_LE(std::abs(moved), 512);
+        EXPECT_EQ(encoded % 1024, 0);
+
+        outcome const check = shell(work, std::string("ffmpeg -v error -i ") + out + " -f null -");
+        EXPECT_EQ(check.out + check.err, "");
+        // Every packet outside the encoded span is one of the clips' own.
+        std::vector<std::string> const joined = framehashes(work, out, "-map 0:a -c copy");
+        std::size_t const froma = sharedfront(joined, apackets);
+        std::size_t const fromb = sharedfront(joined, bpackets, true);
+        EXPECT_GE(froma * 1024, std::size_t(first));
+        EXPECT_EQ(froma + std::size_t(encoded / 1024) + fromb, joined.size());
+
+        std::vector<float> const sound = decodesound(work, out);
+        // Matroska keeps no note of the encoder's priming frame: it is decoded too.
+        std::size_t const lead = std::string(out) == "j.mkv" ? 2 * 1024 : 0;
+        ASSERT_GT(sound.size(), lead + 2 * 180000);
+        EXPECT_NEAR(double(sound.size() - lead) / 2 / 48000.0, 4.0, 0.03);
+        std::size_t const aend = 2 * std::size_t(first);
+        EXPECT_TRUE(std::equal(asound.begin(), asound.begin() + std::ptrdiff_t(aend),
+                               sound.begin() + std::ptrdiff_t(lead)));
+        // B's frames after the first one beyond the seam decode as in B.
+        std::size_t const bfrom = 2 * std::size_t(last + 1 + 1024);
+        std::size_t const bshift = 2 * std::size_t(96000 + moved);
+        std::size_t const bcount =
+            std::min(sound.size() - lead - bfrom, bsound.size() - (bfrom - bshift));
+        ASSERT_GT(bcount, 2u * 48000);
+        EXPECT_TRUE(std::equal(bsound.begin() + std::ptrdiff_t(bfrom - bshift),
+                               bsound.begin() + std::ptrdiff_t(bfrom - bshift + bcount),
+                               sound.begin() + std::ptrdiff_t(lead + bfrom)));
+        // No gap, click or repeat anywhere, the seams and the crossfade included.
+        float steepest = 0.0f;
+        float quietest = 1.0f;
+        for (std::size_t n = lead + 2; n + 2 < sound.size() - 4096; ++n) {
+            steepest = std::max(steepest, std::abs(sound[n + 2] - sound[n]));
+        }
+        for (std::size_t n = std::size_t(first) - 2048; n < std::size_t(last) + 2048; n += 256) {
+            float sum = 0.0f;
+            for (std::size_t s = n; s < n + 512; ++s) {
+                sum += sound[lead + 2 * s] * sound[lead + 2 * s];
+            }
+            quietest = std::min(quietest, std::sqrt(sum / 512));
+        }
+        EXPECT_LT(steepest, 0.015f);
+        EXPECT_GT(quietest, 0.05f); // each clip's sine has a level of 0.0625
+    }
+}
+
+struct soundwholecase {
+    char const* aextra;
+    char const* bextra;
+    int btone;
+    char const* note;
+};
+
+TEST_F(videotool, soundthatcannotbecopiedisencodedwholewhilethepicturesarecopied) {
+    soundwholecase const cases[] = {
+        {"", "", 660, "clip A's sound: it is not stereo"},
+        {"-ac 2", "-ac 2 -ar 44100", 660, "their sound rates or channel layouts differ"},
+        {"-ac 2", "", 0, "clip B has no sound"},
+        {"-ac 2", "-ac 2 -c:a libopus", 660, "clip B's sound: it is not AAC-LC"},
+    };
+    for (soundwholecase const& c : cases) {
+        SCOPED_TRACE(c.note);
+        makeclip("a.mp4", 60, 25, 440, std::string("-sc_threshold 0 ") + c.aextra);
+        makeclip("b.mp4", 50, 25, c.btone, std::string("-sc_threshold 0 ") + c.bextra);
+        outcome const run = vek("join a.mp4 b.mp4 --effect ShowB --duration 0.4 --out j.mp4");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("copied all but frames "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("copied the sound"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, std::string("vek: encoding the join's whole sound, as its clips' sound "
+                                       "cannot be copied: ") +
+                               c.note + "\n");
+        outcome const check = shell(work, "ffmpeg -v error -i j.mp4 -f null -");
+        EXPECT_EQ(check.out + check.err, "");
+        std::vector<float> const sound = readsound("j.mp4");
+        EXPECT_NEAR(double(sound.size()) / 48000.0, 4.0, 0.05);
+        EXPECT_GT(level(sound, 1.0, 0.5), 0.05);
+        EXPECT_EQ(level(sound, 3.0, 0.5) > 0.05, c.btone > 0);
     }
 }
 
