@@ -2,8 +2,7 @@
 # Builds and runs the whole test suite: the formatting check, the normal build (GCC) and the
 # sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) with every test, the threaded
 # tests of the library and the engine under ThreadSanitizer, a Release build with clang and its
-# tests and a short fuzzing run. The 32-bit Windows build under Wine (scripts/test-windows.sh)
-# stays out until the vek command builds without FFmpeg, which has no Windows build here.
+# tests, a short fuzzing run and the 32-bit Windows build's suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +13,4 @@ cmake --workflow --preset asan
 cmake --workflow --preset tsan
 cmake --workflow --preset clang
 scripts/fuzz.sh --smoke
+scripts/test-windows.sh

@@ -15,6 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config looks for Windows builds only, never at the machine's own libraries.
+set(ENV{PKG_CONFIG_LIBDIR} "${VEK_WINDOWS_DEPS}/lib/pkgconfig:/usr/${VEK_MINGW_TRIPLE}/lib/pkgconfig")
 
 # Programs and tests run under Wine in a prefix of the build's own (scripts/wine.sh).
 set(CMAKE_CROSSCOMPILING_EMULATOR "${_vek_source_dir}/scripts/wine.sh;${VEK_MINGW_TRIPLE}" CACHE STRING

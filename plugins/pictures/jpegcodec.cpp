@@ -76,7 +76,10 @@ bool decodejpeg(unsigned char const* data, std::size_t size, vekutil::image& tar
     report.base.error_exit = fail;
     report.base.emit_message = warn;
     if (setjmp(report.back) != 0) {
-        bool const toolarge = report.base.msg_code == JERR_NO_BACKING_STORE;
+        // Past its memory limit the decoder has no backing store; in a 32-bit process a request
+        // beyond the address space fails as out of memory first.
+        bool const toolarge = report.base.msg_code == JERR_NO_BACKING_STORE ||
+                              report.base.msg_code == JERR_OUT_OF_MEMORY;
         jpeg_destroy_decompress(&info);
         target.cleanup();
         problem = toolarge ? std::string("the picture is too large to hold")

@@ -199,67 +199,15 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
 
 namespace {
 
-// Texture positions stepped along a span in 32.32 fixed point, for triangles whose texture
-// coordinates are affine on the screen; false when the values are too large for it.
-struct texturestep {
-    std::int64_t s, q, ds, dq;
-    bool set(texture const& t, double u, double du, double v, double dv, int length) {
-        double const s0 = u * t.spanx - 0.5, q0 = (1.0 - v) * t.spany - 0.5;
-        double const sd = du * t.spanx, qd = -dv * t.spany;
-        double const reach = 1048576.0; // texels
-        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach && std::fabs(sd) * length < reach &&
-              std::fabs(qd) * length < reach)) {
-            return false;
-        }
-        constexpr double one = 4294967296.0;
-        s = std::llrint(s0 * one);
-        q = std::llrint(q0 * one);
-        ds = std::llrint(sd * one);
-        dq = std::llrint(qd * one);
-        return true;
-    }
-    // Whether every position of a run of length steps lies at least one pixel inside the
-    // picture's far edges, so that sampling needs no clamping or wrapping.
-    bool inside(texture const& t, int length) const {
-        int const s0 = texelposition(s), q0 = texelposition(q);
-        int const s1 = texelposition(s + ds * (length - 1));
-        int const q1 = texelposition(q + dq * (length - 1));
-        int const wmax = (t.width - 2) * 256, hmax = (t.height - 2) * 256;
-        return std::min(s0, s1) >= 0 && std::max(s0, s1) <= wmax && std::min(q0, q1) >= 0 &&
-               std::max(q0, q1) <= hmax;
-    }
-};
-
 // Under perspective the texture position is exact every few pixels and stepped evenly between,
 // which keeps divisions out of the loop.
 constexpr int perspectivechunk = 16;
-
-// What a row's perspective steps are found from: 1/w and the texture coordinates times it at
-// x = 0 of the line, and their steps along it.
-struct rowvalues {
-    double iw, u, v, diw, du, dv;
-    bool perspective;
-    // 1/w at x: the weight of the coordinates there.
-    double weight(double x) const { return perspective ? 1.0 / (iw + diw * x) : 1.0; }
-};
 
 template <typename S> rowvalues rowvaluesof(S const& s, float cy) {
     float const iw0 = s.iw.c + s.iw.dy * cy;
     float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
     return {double(iw0),    double(u0),     double(v0),   double(s.iw.dx),
             double(s.u.dx), double(s.v.dx), s.perspective};
-}
-
-// The stepped positions of count points evenly spaced from xa to xb on the row, exact at both
-// ends, given the weights wa and wb there; false when they are too large to step.
-bool stepwith(texture const& t, rowvalues const& r, double xa, double xb, double wa, double wb,
-              int count, texturestep& step) {
-    double const ua = (r.u + r.du * xa) * wa;
-    double const ub = (r.u + r.du * xb) * wb;
-    double const va = (r.v + r.dv * xa) * wa;
-    double const vb = (r.v + r.dv * xb) * wb;
-    double const n = count > 1 ? double(count - 1) : 1.0;
-    return step.set(t, ua, (ub - ua) / n, va, (vb - va) / n, count);
 }
 
 // The stepped positions of count points evenly spaced from xa to xb on the line cy, exact at both
@@ -280,28 +228,72 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
     return n == 1 ? float(i) + 0.5f : float((i / n) * n) + float(n) * 0.5f;
 }
 
+// Pixels first to last of a row; first > last: none.
+using pixelrange = std::pair<int, int>;
+constexpr pixelrange nothing{0, -1};
+
+// Sets row[0] to row[width - 1] to value, but for the ranges a and b.
+template <typename T> void fillaround(T* row, int width, T value, pixelrange a, pixelrange b) {
+    if (b.first < a.first) {
+        std::swap(a, b);
+    }
+    int x = 0;
+    for (pixelrange const& kept : {a, b}) {
+        if (kept.first <= kept.second) {
+            std::fill(row + x, row + std::clamp(kept.first, x, width), value);
+            x = std::clamp(kept.second + 1, x, width);
+        }
+    }
+    std::fill(row + x, row + width, value);
+}
+
 // What is known of one row of a band while its triangles are drawn. Its colour is written only
 // when a span needs the pixels beneath it: until then the row is the background, and a piece of
 // it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
 // while the halves of a picture's quad lay their spans side by side, and a blended layer over it
 // reads both pictures and writes the row once. Its depth likewise is one value with one piece of
-// another until a span leaves depths that differ.
+// another until a span leaves depths that differ; opaque spans that pass everywhere may first
+// write theirs side by side, the rest of the row's depths following only when a span is tested.
+// Pixels that spans have laid side by side, first to last: none while first > last.
+struct laidrange {
+    int first = 0, last = -1;
+    bool empty() const { return first > last; }
+    bool touches(int lo, int hi) const { return !empty() && first <= hi && lo <= last; }
+    // Adds pixels lo..hi, unless they would leave a gap.
+    bool extend(int lo, int hi) {
+        if (empty()) {
+            first = lo, last = hi;
+            return true;
+        }
+        if (hi + 1 < first || lo > last + 1) {
+            return false;
+        }
+        first = std::min(first, lo);
+        last = std::max(last, hi);
+        return true;
+    }
+    pixelrange pixels() const { return {first, last}; }
+};
+
 struct rowstate {
-    bool background = true;               // the pixels outside the piece are still the background
+    bool background = true; // the pixels but the piece's and the drawn ones are the background
     std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
     int from = 0, to = -1;
+    laidrange drawn; // drawn over the background before any of it was filled in
 
-    bool depthwritten = false;
+    bool depthwritten = false; // the depth row holds every depth
     float depth = std::numeric_limits<float>::infinity();
     float depthin = std::numeric_limits<float>::infinity(); // over depthfrom..depthto
     int depthfrom = 0, depthto = -1;
+    laidrange written; // depths spans wrote before the row's depth was written
 
     // Whether no pixel from lo to hi, with depths between zlo and zhi, fails the depth test.
     bool passes(int lo, int hi, float zlo, float zhi) const {
         auto const below = [&](float d) { return !(zlo > d) && !(zhi > d); };
         bool const touchesin = depthfrom <= depthto && depthfrom <= hi && lo <= depthto;
         bool const touchesout = !(depthfrom <= lo && hi <= depthto);
-        return !depthwritten && (!touchesin || below(depthin)) && (!touchesout || below(depth));
+        return !depthwritten && !written.touches(lo, hi) && (!touchesin || below(depthin)) &&
+               (!touchesout || below(depth));
     }
     // Notes an opaque span of one depth z from lo to hi that passed everywhere; false when the
     // depths can no longer be told by two values.
@@ -321,13 +313,16 @@ struct rowstate {
         }
         return true;
     }
+    // Writes the depths of the row that spans have not written.
     void writedepth(float* row, int width) {
         if (depthwritten) {
             return;
         }
-        std::fill_n(row, width, depth);
+        pixelrange const kept = written.pixels();
+        fillaround(row, width, depth, kept, nothing);
         if (depthfrom <= depthto) {
-            std::fill(row + depthfrom, row + depthto + 1, depthin);
+            fillaround(row + depthfrom, depthto - depthfrom + 1, depthin,
+                       {kept.first - depthfrom, kept.second - depthfrom}, nothing);
         }
         depthwritten = true;
     }
@@ -340,23 +335,21 @@ struct rowtarget {
     rowstate* state;
     std::uint32_t backcolour;
     int width;
-    bool pass;   // every pixel of the span passes the depth test
-    bool whole;  // ... and the span covers the whole row
-    bool opaque; // the span is not blended
-    int block;   // colours are those of the centre of each block x block square of pixels
+    bool pass;       // every pixel of the span passes the depth test
+    bool whole;      // ... and the span covers the whole row
+    bool opaque;     // the span is not blended
+    int block;       // colours are those of the centre of each block x block square of pixels
+    int first, last; // the span's pixels
 
+    // The background over every pixel of the row but the piece's and those drawn already.
     void fillbackground() const {
         rowstate& st = *state;
         if (!st.background) {
             return;
         }
         st.background = false;
-        if (st.under == nullptr) {
-            std::fill_n(row, width, backcolour);
-            return;
-        }
-        std::fill_n(row, st.from, backcolour);
-        std::fill(row + st.to + 1, row + width, backcolour);
+        fillaround(row, width, backcolour, st.drawn.pixels(),
+                   st.under != nullptr ? pixelrange{st.from, st.to} : nothing);
     }
     // Writes the row's colour, for a span drawn over part of it or blended onto it.
     void settle() const {
@@ -373,11 +366,15 @@ struct rowtarget {
         }
     }
     // Before a span is drawn through colour kernels that read or keep the row's pixels.
+    // An opaque span every pixel of which passes is drawn over the background without filling it
+    // in first.
     void prepare() const {
+        rowstate& st = *state;
         if (whole && opaque) {
-            state->background = false;
-            state->under = nullptr;
-        } else {
+            st.background = false;
+            st.under = nullptr;
+        } else if (!(pass && opaque && st.background && st.under == nullptr &&
+                     st.drawn.extend(first, last))) {
             settle();
         }
     }
@@ -499,7 +496,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
             }
         }
         float const z = z0 + s.z.dx * (float(x) + 0.5f);
-        if (depth != nullptr && z > depth[x]) {
+        if (depth != nullptr && !t.pass && z > depth[x]) {
             if constexpr (textured) {
                 step.s += step.ds;
                 step.q += step.dq;
@@ -658,6 +655,7 @@ texturedspan texturedspanof(S const& s, int y, int first, int last, rowtarget co
     spancover& cover = span.cover;
     cover.row = t.row;
     cover.depth = t.depth;
+    cover.tested = !t.pass;
     cover.first = first;
     cover.last = last;
     cover.z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
@@ -702,58 +700,39 @@ template <typename S> bool shadeaffine(S const& s, int y, texturedspan span, row
     return true;
 }
 
-// A perspective span in pieces exact at both ends, handed to the kernel in batches; a piece too
-// far out to step goes to pixels(first, last) between them. The weights at the ends of a batch's
-// pieces are found together, so that their divisions overlap.
+// A perspective span in pieces exact at both ends, handed to the kernel in runs; a piece too far
+// out to step goes to pixels(first, last) between them.
 template <typename S, typename F>
 void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     int const first = span.cover.first, last = span.cover.last;
     constexpr int batch = 64;
     // Kept from span to span: clearing a batch each span costs as much as stepping it.
     thread_local texelsteps pieces[batch];
-    double ends[2 * batch], weights[2 * batch];
-    span.pieces = pieces;
+    bool stepped[batch];
     span.piecelength = perspectivechunk;
     rowvalues const r = rowvaluesof(s, float(y) + 0.5f);
-    int held = 0;
-    auto flush = [&](int end) {
-        if (held > 0) {
-            span.cover.last = end;
-            chosenspans().textured(span);
-        }
-        held = 0;
-    };
     for (int from = first; from <= last; from += batch * perspectivechunk) {
         int const count = std::min(batch, (last - from) / perspectivechunk + 1);
-        for (int i = 0; i < count; ++i) {
-            int const x = from + i * perspectivechunk;
-            ends[2 * i] = double(x) + 0.5;
-            ends[2 * i + 1] = double(std::min(last, x + perspectivechunk - 1)) + 0.5;
-        }
-        for (int i = 0; i < 2 * count; ++i) {
-            weights[i] = r.weight(ends[i]);
-        }
-        for (int i = 0; i < count; ++i) {
-            int const x = from + i * perspectivechunk;
-            int const end = std::min(last, x + perspectivechunk - 1);
-            texturestep step{};
-            if (!stepwith(*span.tex, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],
-                          weights[2 * i + 1], end - x + 1, step)) {
-                flush(x - 1);
-                pixels(x, end);
+        chosenspans().perspective(*span.tex, r, from, last, perspectivechunk, count, pieces,
+                                  stepped);
+        int run = 0; // the first piece of the run of stepped ones that ends at piece i
+        for (int i = 0; i <= count; ++i) {
+            if (i < count && stepped[i]) {
                 continue;
             }
-            if (held == 0) {
-                span.cover.first = x;
+            int const x = from + i * perspectivechunk;
+            if (i > run) {
+                span.cover.first = from + run * perspectivechunk;
+                span.cover.last = std::min(last, x - 1);
+                span.pieces = pieces + run;
+                chosenspans().textured(span);
             }
-            pieces[held++] = {step.s, step.q, step.ds, step.dq,
-                              step.inside(*span.tex, end - x + 1)};
-            if (held == batch) {
-                flush(end);
+            if (i < count) {
+                pixels(x, std::min(last, x + perspectivechunk - 1));
             }
+            run = i + 1;
         }
     }
-    flush(last);
 }
 
 // The span kernels take textured spans of one colour and opacity without highlights; the rest
@@ -849,19 +828,23 @@ void rasteriser::drawband(target const& t, float* depthrows, std::uint32_t backg
             float* depth = depthrow;
             if (pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)))) {
                 depth = nullptr;
-            } else {
+            } else if (!(pass && !s.m.blend && s.perspective &&
+                         st.written.extend(int(lo), int(hi)))) {
+                // An opaque span under perspective that passes writes each of its depths (through
+                // kernels of its own or pixel by pixel), so the row's other depths can wait.
                 st.writedepth(depthrow, t.width);
             }
             bool const fullrow = lo == 0 && hi == t.width - 1;
-            rowtarget const target{rowof(y), depth,           &st,        background, t.width,
-                                   pass,     pass && fullrow, !s.m.blend, block};
+            rowtarget const target{rowof(y),        depth,      &st,   background, t.width, pass,
+                                   pass && fullrow, !s.m.blend, block, int(lo),    int(hi)};
             shade(s, y, int(lo), int(hi), target);
         }
     }
     for (int y = first; y < end; ++y) {
         rowtarget const target{rowof(y),   nullptr, &rows[std::size_t(y - first)],
                                background, t.width, false,
-                               false,      true,    block};
+                               false,      true,    block,
+                               0,          -1};
         target.settle();
     }
 }

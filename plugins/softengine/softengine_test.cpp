@@ -396,6 +396,74 @@ TEST_F(softengine, backgroundfillswhatnothingcovers) {
     s.r.endsequence();
 }
 
+// Two opaque quads with a gap between them and a half-transparent one across the gap: the
+// background shows around and between the quads and under the blended one, wherever the
+// quads' spans left it.
+TEST_F(softengine, backgroundfillsthegapsbetweenspans) {
+    session s(32, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    auto const place = [&](vek::object* q, float x, float width) {
+        vek::keypos k;
+        q->getkeypos(k);
+        k.position = {x, 0.0f, 0.0f};
+        k.scale = {width, 0.25f, 1.0f};
+        q->setkeypos(k);
+    };
+    vek::surface* red = b.surface({1, 0, 0, 1});
+    place(b.quad(red), -1.0f, 0.25f);                      // pixels 4 to 11
+    place(b.quad(red), 1.0f, 0.25f);                       // pixels 20 to 27
+    place(b.quad(b.surface({0, 1, 0, 0.5f})), 0.0f, 0.5f); // pixels 8 to 23, in front
+    e.calcpointers();
+    s.r.setback({0, 0, 1, 1});
+    s.r.beginsequence();
+    s.frame(0);
+    struct column {
+        std::uint32_t x;
+        rgb expected;
+    };
+    column const row[] = {{0, {0, 0, 255}},    {3, {0, 0, 255}},    {4, {255, 0, 0}},
+                          {7, {255, 0, 0}},    {8, {127, 127, 0}},  {11, {127, 127, 0}},
+                          {12, {0, 127, 127}}, {19, {0, 127, 127}}, {20, {127, 127, 0}},
+                          {23, {127, 127, 0}}, {24, {255, 0, 0}},   {27, {255, 0, 0}},
+                          {28, {0, 0, 255}},   {31, {0, 0, 255}}};
+    for (column const& c : row) {
+        rgb const p = pixelof(s.dest, c.x, 12);
+        EXPECT_EQ(p.r, c.expected.r) << "x " << c.x;
+        EXPECT_EQ(p.g, c.expected.g) << "x " << c.x;
+        EXPECT_EQ(p.b, c.expected.b) << "x " << c.x;
+    }
+    s.r.endsequence();
+}
+
+// A slanted quad drawn first and a wider one behind it drawn after: the one behind shows only
+// around the first, on rows where the first wrote its depths before any other was known.
+TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
+    session s(32, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::object* front = b.quad(b.surface({0, 1, 0, 1}));
+    vek::keypos k;
+    front->getkeypos(k);
+    k.rotation = {0.0f, 30.0f, 0.0f};
+    k.scale = {0.5f, 0.5f, 1.0f};
+    front->setkeypos(k);
+    vek::object* behind = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
+    behind->getkeypos(k);
+    k.scale = {2.0f, 2.0f, 1.0f};
+    behind->setkeypos(k);
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    rgb const centre = pixelof(s.dest, 16, 12);
+    rgb const side = pixelof(s.dest, 2, 12);
+    EXPECT_EQ(centre.g, 255);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_EQ(side.r, 255);
+    EXPECT_EQ(side.g, 0);
+    s.r.endsequence();
+}
+
 // A unit cube of six coloured faces, each face clockwise from outside.
 vek::object* cube(builder& b, vek::effect& e) {
     vek::color const colours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},

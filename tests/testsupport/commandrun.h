@@ -1,14 +1,10 @@
-// Runs a built command-line program in a shell, its output caught in files, for tests of what
-// the program prints and returns.
+// Runs a built command-line program, its output caught in files, for tests of what the program
+// prints and returns.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vektest {
 
@@ -20,29 +16,19 @@ struct commandoutcome {
 
 // Runs program (shell words: a quoted path, or commands that end in one) with the arguments
 // (shell words) in the folder work, standard input empty; the output goes through files in the
-// folder scratch.
-inline commandoutcome runcommand(std::string const& program, std::filesystem::path const& work,
-                                 std::filesystem::path const& scratch,
-                                 std::string const& arguments) {
-    auto const slurp = [](std::filesystem::path const& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    std::filesystem::path const out = scratch / "stdout.txt";
-    std::filesystem::path const err = scratch / "stderr.txt";
-    std::filesystem::path const status = scratch / "status.txt";
-    std::string const command = "cd '" + work.string() + "' && " + program + " " + arguments +
-                                " >'" + out.string() + "' 2>'" + err.string() +
-                                "' </dev/null; echo $? >'" + status.string() + "'";
-    commandoutcome result;
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "the shell failed: " << command;
-        return result;
-    }
-    result.status = std::stoi(slurp(status));
-    result.out = slurp(out);
-    result.err = slurp(err);
-    return result;
-}
+// folder scratch. On POSIX systems sh reads the words; on Windows they are split as sh would
+// split them (quotes and backslashes), leading NAME=value words set variables for the program,
+// and the program is started directly (other shell syntax fails the test); the CRLF line ends
+// of text written there read as LF.
+commandoutcome runcommand(std::string const& program, std::filesystem::path const& work,
+                          std::filesystem::path const& scratch, std::string const& arguments);
+
+// The words of a shell command line as sh splits them: on blanks outside quotes, with '...'
+// taken literally, "..." keeping \" \\ \$ \` as the character after the backslash, and a
+// backslash outside quotes taking the next character literally. False for an unclosed quote.
+bool splitshellwords(std::string const& line, std::vector<std::string>& words);
+
+// Reads a whole file; empty when it cannot be read.
+std::string readwholefile(std::filesystem::path const& file);
 
 } // namespace vektest

@@ -24,8 +24,11 @@ class productfolder {
     }
 
     std::filesystem::path const& path() const { return root; }
-    // The native path of a path below the product folder, "/" separating items.
-    std::filesystem::path native(std::string const& relative) const { return root / relative; }
+    // The native path of a path below the product folder, "/" separating items in relative; the
+    // result has the system's own separators.
+    std::filesystem::path native(std::string const& relative) const {
+        return (root / relative).make_preferred();
+    }
     // "{prodpath}:" and the relative path with ":" for "/".
     static std::string standard(std::string const& relative) {
         std::string path = "{prodpath}:" + relative;

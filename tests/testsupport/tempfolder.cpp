@@ -1,6 +1,7 @@
 // Test fixtures: temporary folders and scoped environment variables.
 #include "tests/testsupport/tempfolder.h"
 
+#include "tests/testsupport/configstores.h"
 #include "tests/testsupport/environment.h"
 
 #include <cstdlib>
@@ -31,6 +32,7 @@ tempfolder::~tempfolder() {
     std::filesystem::permissions(root, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(root, ignored);
+    removeconfigstores(root);
 }
 
 std::filesystem::path tempfolder::writefile(std::string const& relative,

@@ -1,6 +1,7 @@
 // Tests of `vek check` and of the same checks in `vek render`: effects with faults in each kind
 // of element, read from effect files and from JSON sources, and effect files cut short.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -34,7 +35,7 @@ class checktool : public vektest::tempfoldertest {
 
     void SetUp() override {
         fs::create_directories(work);
-        product.addmodule(VEK_FIXTURE_BLEND, "blend.so");
+        product.addmodule(VEK_FIXTURE_BLEND, "blend.dll");
         vekutil::registry key;
         ASSERT_TRUE(key.create(vektool::configurationroot, vektool::configurationkey));
         key.setstring("Rend_Engine", vektest::blend::name);
@@ -203,8 +204,8 @@ TEST_F(checktool, ajsonsourceischeckedandrendereddirectly) {
     std::string const mesh = (work / "no mesh.vko").string();
     std::ofstream(work / "native.json")
         << R"({"format": "vek effect", "chunks": [{"chunk": "HED2", "name": "N"},
-        {"chunk": "OBJ1", "name": 8000, "filename": ")"
-        << mesh << R"("}]})";
+        {"chunk": "OBJ1", "name": 8000, "filename": )"
+        << nlohmann::json(mesh).dump() << R"(}]})";
     vektest::commandoutcome const native = vek("check native.json");
     EXPECT_EQ(native.status, 1);
     EXPECT_NE(native.out.find("the mesh file '" + mesh + "' is missing"), std::string::npos)

@@ -24,15 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct outcome {
-    int status = -1;
-    std::string err;
-};
-
-std::string slurp(fs::path const& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using outcome = vektest::commandoutcome;
 
 class paneltool : public vektest::tempfoldertest {
   protected:
@@ -40,19 +32,8 @@ class paneltool : public vektest::tempfoldertest {
     vektest::scopedenv productenv{"VEK_PRODUCT", VEK_PRODUCT_DIR};
 
     outcome run(std::string const& arguments) {
-        fs::path const err = temp.path() / "stderr.txt";
-        fs::path const status = temp.path() / "status.txt";
-        std::string const command = "cd '" + temp.path().string() + "' && '" + VEK_TOOL + "' " +
-                                    arguments + " >/dev/null 2>'" + err.string() +
-                                    "' </dev/null; echo $? >'" + status.string() + "'";
-        outcome result;
-        if (std::system(command.c_str()) != 0) {
-            ADD_FAILURE() << "the shell failed: " << command;
-            return result;
-        }
-        result.status = std::stoi(slurp(status));
-        result.err = slurp(err);
-        return result;
+        return vektest::runcommand(std::string("'") + VEK_TOOL + "'", temp.path(), temp.path(),
+                                   arguments);
     }
 
     vekutil::image picture(std::string const& name) {
@@ -176,7 +157,7 @@ class paneldesktop : public paneltool {
                           quoted("display.txt") + " 2>/dev/null & echo $! >" + quoted("xvfb.pid")));
         std::string number;
         ASSERT_TRUE(waitfor([&] {
-            number = slurp(temp.path() / "display.txt");
+            number = vektest::readwholefile(temp.path() / "display.txt");
             return number.find('\n') != std::string::npos;
         })) << "Xvfb did not start";
         display.assign(1, ':');
@@ -200,7 +181,7 @@ class paneldesktop : public paneltool {
                           quoted("panel.err") + " </dev/null & echo $! >" + quoted("panel.pid") +
                           "; wait $!; echo $? >" + quoted("status.txt") + " ) &"));
         ASSERT_TRUE(xdotool("search --sync --name 'Soft Engine settings' windowfocus --sync"))
-            << "no panel window: " << slurp(temp.path() / "panel.err");
+            << "no panel window: " << vektest::readwholefile(temp.path() / "panel.err");
     }
 
     bool keys(std::string const& names) { return xdotool("key --delay 60 " + names); }
@@ -210,7 +191,7 @@ class paneldesktop : public paneltool {
         std::string const file = quoted("geometry.txt");
         shell("DISPLAY=" + display + " timeout 20 xdotool search --name 'Soft Engine settings' " +
               "getwindowgeometry >" + file);
-        std::string const said = slurp(temp.path() / "geometry.txt");
+        std::string const said = vektest::readwholefile(temp.path() / "geometry.txt");
         std::size_t const at = said.find("Geometry: ");
         return at == std::string::npos ? "" : said.substr(at + 10, said.find('\n', at) - at - 10);
     }
@@ -233,10 +214,10 @@ class paneldesktop : public paneltool {
     // the same quit event) and gives the command's exit status, -1 if it did not end.
     int closepanel() {
         shell("kill -TERM $(cat " + quoted("panel.pid") + ")");
-        if (!waitfor([&] { return !slurp(temp.path() / "status.txt").empty(); })) {
+        if (!waitfor([&] { return !vektest::readwholefile(temp.path() / "status.txt").empty(); })) {
             return -1;
         }
-        return std::stoi(slurp(temp.path() / "status.txt"));
+        return std::stoi(vektest::readwholefile(temp.path() / "status.txt"));
     }
 
     // Polls for up to 20 seconds: a safety limit for a machine under load, not a measure.
@@ -275,7 +256,7 @@ TEST_F(paneldesktop, keysgotothecontrolsandthesettingsarestored) {
     ASSERT_TRUE(keys("Tab Tab Right Right Tab space"));
     EXPECT_TRUE(waitforstored("SoftEngine_Threads", 2)) << stored("SoftEngine_Threads");
     EXPECT_TRUE(waitforstored("SoftEngine_OwnBack", 1)) << stored("SoftEngine_OwnBack");
-    EXPECT_EQ(closepanel(), 0) << slurp(temp.path() / "panel.err");
+    EXPECT_EQ(closepanel(), 0) << vektest::readwholefile(temp.path() / "panel.err");
 }
 
 TEST_F(paneldesktop, closingthewindowwhilethecolourchooserrunsendsthecommand) {
@@ -289,7 +270,7 @@ TEST_F(paneldesktop, closingthewindowwhilethecolourchooserrunsendsthecommand) {
     ASSERT_FALSE(panelsize.empty());
     ASSERT_TRUE(keys("Tab space"));
     ASSERT_TRUE(waitfor([&] { return windowsize() != panelsize; })) << "no chooser";
-    EXPECT_EQ(closepanel(), 0) << slurp(temp.path() / "panel.err");
+    EXPECT_EQ(closepanel(), 0) << vektest::readwholefile(temp.path() / "panel.err");
     EXPECT_EQ(stored("SoftEngine_Back"), 0x123456);
 }
 

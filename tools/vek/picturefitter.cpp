@@ -1,12 +1,10 @@
-// Pictures fitted into the frame through libswscale.
+// Pictures fitted into the frame.
 #include "tools/vek/picturefitter.h"
 
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "tools/vek/picturescaler.h"
 
 namespace vektool {
 
@@ -90,9 +88,7 @@ struct picturefitter::record {
     std::uint32_t width;
     std::uint32_t height;
     fitmode mode;
-    SwsContext* scaler = nullptr;
-
-    ~record() { sws_freeContext(scaler); }
+    picturescaler scaler{};
 };
 
 picturefitter::picturefitter(std::uint32_t framewidth, std::uint32_t frameheight, fitmode mode)
@@ -116,16 +112,8 @@ bool picturefitter::fit(unsigned char const* picture, int width, int height, std
         }
         return true;
     }
-    m->scaler = sws_getCachedContext(m->scaler, p.sourcewidth, p.sourceheight, AV_PIX_FMT_BGRA,
-                                     p.framewidth, p.frameheight, AV_PIX_FMT_BGRA, SWS_BICUBIC,
-                                     nullptr, nullptr, nullptr);
-    if (m->scaler == nullptr) {
-        return false;
-    }
-    int const sourcestride[1] = {int(stride)};
-    int const targetstride[1] = {int(framestride)};
-    sws_scale(m->scaler, &source, sourcestride, 0, p.sourceheight, &target, targetstride);
-    return true;
+    return m->scaler.scale(source, p.sourcewidth, p.sourceheight, stride, target, p.framewidth,
+                           p.frameheight, framestride);
 }
 
 } // namespace vektool

@@ -23,6 +23,7 @@
 #include "tools/vek/renderhost.h"
 #include "tools/vek/renderjob.h"
 #include "tools/vek/testpictures.h"
+#include "tools/vek/videonames.h"
 #include "tools/vek/videowriter.h"
 #include "vek/render/effectorg.h"
 #include "vek/render/plugin.h"

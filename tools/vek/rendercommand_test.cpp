@@ -255,7 +255,7 @@ struct failingcase {
 
 TEST_F(rendertool, failuresnamethefileandwhatiswrong) {
     std::ofstream(work / "broken.vek") << "VEKE this is no effect";
-    std::ofstream(work / "bad.png") << "\x89PNG\r\n\x1a\n and then nothing";
+    std::ofstream(work / "bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\n and then nothing";
     failingcase const cases[] = {
         {"render Nosuch --out x", 1,
          "vek: no effect file or installed effect named 'Nosuch' (installed effects: "},

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "tools/vek/videowriter.h"
+#include "tools/vek/videonames.h"
 
 namespace vektool {
 

@@ -1,6 +1,7 @@
 // Tests of what `vek render` draws through the real software engine of the built product
 // folder: antialiasing chosen on the command line, and meshes with one morph set or more.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -100,8 +101,9 @@ TEST_F(renderquality, ameshwithonemorphsetdrawsasonewithout) {
              "medianame": 4000},
             {"chunk": "CAM2", "name": 6000},
             {"chunk": "OBJ1", "name": 8000, "keypos": {"position": [0, 0, -0.5]},
-             "filename": ")"
-            << (work / (name + ".vko")).string() << R"(", "surfaces": [5000]}]})";
+             "filename": )"
+            << nlohmann::json((work / (name + ".vko")).string()).dump()
+            << R"(, "surfaces": [5000]}]})";
         vektest::commandoutcome const run =
             vek("render " + name + "-effect.json --frames 3 --size 32x24 --out " + name);
         ASSERT_EQ(run.status, 0) << run.err;

@@ -2,10 +2,8 @@
 #include "tools/vek/videowriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +17,7 @@ extern "C" {
 }
 
 #include "tools/vek/filewrite.h"
+#include "tools/vek/videonames.h"
 
 namespace vektool {
 
@@ -40,13 +39,6 @@ codecchoice const codecs[] = {
     {"png", "png", AV_PIX_FMT_RGB24, -1},
 };
 
-std::string lowerextension(std::string const& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
-}
-
 codecchoice const* findcodec(std::string const& name) {
     for (codecchoice const& c : codecs) {
         if (name == c.name) {
@@ -67,20 +59,6 @@ bool isrgb(AVPixelFormat format) {
 }
 
 } // namespace
-
-bool isvideoname(std::string const& path) {
-    std::string const extension = lowerextension(path);
-    for (char const* known : {".mp4", ".mkv", ".mov", ".webm", ".avi"}) {
-        if (extension == known) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool isvideocodec(std::string const& name) {
-    return findcodec(name) != nullptr;
-}
 
 struct videowriter::record {
     std::string path;

@@ -34,11 +34,6 @@ struct videosettings {
     streammatch match; // for H.264
 };
 
-// Whether path names a video file: the extension .mp4 .mkv .mov .webm or .avi, in any case.
-bool isvideoname(std::string const& path);
-// Whether --codec accepts the name.
-bool isvideocodec(std::string const& name);
-
 // Writes one video file. The frames and sound go into a temporary file beside the path, which
 // finish renames to the path; a writer destroyed or abandoned before that removes it, so no
 // partial file is ever left at the path. Used from one thread at a time.

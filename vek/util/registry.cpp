@@ -1,5 +1,4 @@
-// One open key of the configuration store: the store files are read and changed through the
-// platform layer, their text through the store's file format.
+// One open key of the configuration store, its keys and values kept by the platform layer.
 #include "vek/util/registry.h"
 
 #include <cstdint>
@@ -8,25 +7,18 @@
 #include <string>
 #include <utility>
 
-#include "vek/platform/configstore.h"
-#include "vek/util/registryfile.h"
+#include "vek/platform/configkeys.h"
 
 namespace vekutil {
 
 namespace {
 
-using vek::platform::configchange;
-using vek::platform::configread;
+using vek::platform::configkeypath;
 using vek::platform::configroot;
-using vek::platform::registryfile;
-using vek::platform::registryvalue;
 
-// An open key: the store file of its root and its path below the root.
-struct openkey {
-    std::string file;
-    std::string rootname;
-    registryfile::keypath key;
-};
+constexpr std::uint32_t stringtype = 1;
+constexpr std::uint32_t binarytype = 3;
+constexpr std::uint32_t numbertype = 4;
 
 configroot rootof(unsigned short selector) {
     switch (selector) {
@@ -37,60 +29,6 @@ configroot rootof(unsigned short selector) {
     default:
         return configroot::machine;
     }
-}
-
-char const* rootname(configroot root) {
-    switch (root) {
-    case configroot::user:
-        return "HKEY_CURRENT_USER";
-    case configroot::classes:
-        return "HKEY_CLASSES_ROOT";
-    default:
-        return "HKEY_LOCAL_MACHINE";
-    }
-}
-
-std::optional<openkey> locate(unsigned short selector, text const& keypath) {
-    configroot const root = rootof(selector);
-    std::optional<registryfile::keypath> key = registryfile::splitkeypath(keypath.cstring());
-    std::string file = vek::platform::configfilepath(root);
-    if (!key || file.empty()) {
-        return std::nullopt;
-    }
-    return openkey{std::move(file), rootname(root), std::move(*key)};
-}
-
-// The store of the key's root as it is now; a missing file is an empty store.
-std::optional<registryfile> load(openkey const& key) {
-    registryfile store(key.rootname);
-    std::string bytes;
-    switch (vek::platform::readconfigfile(key.file, bytes)) {
-    case configread::missing:
-        return store;
-    case configread::found:
-        if (store.parse(bytes)) {
-            return store;
-        }
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
-// Applies change to the store of the key's root under the store's lock.
-template <typename change> bool update(openkey const& key, change&& apply) {
-    return vek::platform::updateconfigfile(
-        key.file, [&](std::string const* current, std::string& replacement) {
-            registryfile store(key.rootname);
-            if (current && !store.parse(*current)) {
-                return configchange::refuse;
-            }
-            if (!apply(store)) {
-                return configchange::refuse;
-            }
-            replacement = store.format();
-            return configchange::replace;
-        });
 }
 
 text joined(text const& a, text const& b, text const& c, text const& d) {
@@ -104,17 +42,13 @@ text joined(text const& a, text const& b, text const& c, text const& d) {
 
 } // namespace
 
+// An open key: its root and its path below the root.
 struct registry::record {
-    unsigned short root = 0;
-    text keypath;
-    std::optional<openkey> key;
+    configroot root = configroot::machine;
+    std::optional<configkeypath> key;
 
-    bool setvalue(text const& name, std::uint32_t type, std::string data) const {
-        if (!key) {
-            return false;
-        }
-        registryvalue const value{name.cstring(), type, std::move(data)};
-        return update(*key, [&](registryfile& store) { return store.setvalue(key->key, value); });
+    bool setvalue(text const& name, std::uint32_t type, std::string const& data) const {
+        return key && vek::platform::writeconfigvalue(root, *key, name.cstring(), type, data);
     }
 
     // A copy of the value as stored now, or nothing when it cannot be read.
@@ -122,21 +56,7 @@ struct registry::record {
         if (!key) {
             return std::nullopt;
         }
-        std::optional<registryfile> const store = load(*key);
-        if (!store || !store->haskey(key->key)) {
-            return std::nullopt;
-        }
-        registryvalue const* value = store->findvalue(key->key, name.cstring());
-        if (!value) {
-            return std::nullopt;
-        }
-        return value->data;
-    }
-
-    void opened(unsigned short selector, text const& path, openkey&& handle) {
-        root = selector;
-        keypath = path;
-        key = std::move(handle);
+        return vek::platform::readconfigvalue(root, *key, name.cstring());
     }
 };
 
@@ -148,15 +68,12 @@ registry::~registry() {
 
 bool registry::open(unsigned short root, text const& keypath) {
     close();
-    std::optional<openkey> handle = locate(root, keypath);
-    if (!handle) {
+    std::optional<configkeypath> key = vek::platform::splitconfigkeypath(keypath.cstring());
+    if (!key || !vek::platform::configkeyexists(rootof(root), *key)) {
         return false;
     }
-    std::optional<registryfile> const store = load(*handle);
-    if (!store || !store->haskey(handle->key)) {
-        return false;
-    }
-    m->opened(root, keypath, std::move(*handle));
+    m->root = rootof(root);
+    m->key = std::move(key);
     return true;
 }
 
@@ -167,23 +84,12 @@ bool registry::open(unsigned short root, text const& a, text const& b, text cons
 
 bool registry::create(unsigned short root, text const& keypath) {
     close();
-    std::optional<openkey> handle = locate(root, keypath);
-    if (!handle) {
+    std::optional<configkeypath> key = vek::platform::splitconfigkeypath(keypath.cstring());
+    if (!key || !vek::platform::createconfigkey(rootof(root), *key)) {
         return false;
     }
-    std::optional<registryfile> const store = load(*handle);
-    if (!store) {
-        return false;
-    }
-    // An existing key is opened without touching the file.
-    bool const made = store->haskey(handle->key) || update(*handle, [&](registryfile& changed) {
-                          changed.createkey(handle->key);
-                          return true;
-                      });
-    if (!made) {
-        return false;
-    }
-    m->opened(root, keypath, std::move(*handle));
+    m->root = rootof(root);
+    m->key = std::move(key);
     return true;
 }
 
@@ -197,8 +103,7 @@ void registry::close() {
 }
 
 bool registry::setstring(text const& name, text const& value) {
-    return m->setvalue(name, registryfile::stringtype,
-                       std::string(value.cstring(), value.length() + 1));
+    return m->setvalue(name, stringtype, std::string(value.cstring(), value.length() + 1));
 }
 
 bool registry::setnumber(text const& name, long value) {
@@ -206,7 +111,7 @@ bool registry::setnumber(text const& name, long value) {
     for (int i = 0; i < 4; ++i) {
         data[std::size_t(i)] = char(std::uint32_t(value) >> (8 * i));
     }
-    return m->setvalue(name, registryfile::numbertype, std::move(data));
+    return m->setvalue(name, numbertype, data);
 }
 
 bool registry::setbinary(text const& name, void const* data, unsigned long size) {
@@ -217,7 +122,7 @@ bool registry::setbinary(text const& name, void const* data, unsigned long size)
     if (size != 0) {
         bytes.assign(static_cast<char const*>(data), size);
     }
-    return m->setvalue(name, registryfile::binarytype, std::move(bytes));
+    return m->setvalue(name, binarytype, bytes);
 }
 
 unsigned long registry::getstringsize(text const& name) {

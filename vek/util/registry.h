@@ -14,11 +14,12 @@ namespace vekutil {
 // A store that cannot be read or parsed makes every operation on it fail and is never
 // overwritten. Value operations on an object without a key fail (sizes give 0).
 //
-// Each root is one text file in the registry export format, which may be read and edited by
-// hand: "user.reg" in $XDG_CONFIG_HOME/vek (by default ~/.config/vek), "machine.reg" and
-// "classes.reg" in /etc/vek; the environment variable VEK_REGISTRY names one folder that
-// holds all three instead. An open key whose store cannot be written still reads; its
-// changes then fail.
+// On Windows the store is the registry (vek/platform/configkeys.h). Elsewhere each root is one
+// text file in the registry export format, which may be read and edited by hand: "user.reg" in
+// $XDG_CONFIG_HOME/vek (by default ~/.config/vek), "machine.reg" and "classes.reg" in /etc/vek;
+// the environment variable VEK_REGISTRY names one folder that holds all three instead (on
+// Windows it gives the three roots keys of their own). An open key whose store cannot be
+// written still reads; its changes then fail.
 class VEK_API registry {
   public:
     registry();

@@ -377,3 +377,72 @@ TEST_F(Registry, UserKeysLieInTheUserConfigurationFolder) {
 }
 
 } // namespace
+
+// The behaviour of keys and values, without looking at where the store keeps them: the same
+// test runs against the POSIX store files and against the registry on Windows, which the
+// POSIX store imitates. One difference is left out: the registry takes value names holding
+// control characters, which the POSIX store's text file cannot hold and refuses.
+TEST_F(Registry, KeysAndValuesBehaveAsTheRegistrys) {
+    registry key;
+    EXPECT_FALSE(key.open(2, "Software\\Vek"));
+    ASSERT_TRUE(key.create(2, "Software", "Vek", "Settings", "Deep"));
+    struct opening {
+        unsigned short root;
+        char const* path;
+        bool found;
+    } const openings[] = {
+        {2, "software\\VEK\\settings\\deep", true},
+        {2, "\\Software\\\\Vek\\", true},
+        {2, "", true},
+        {2, "Software\\Vek\\Other", false},
+        {1, "Software\\Vek", false},
+        {3, "Software\\Vek", false},
+    };
+    for (opening const& o : openings) {
+        EXPECT_EQ(key.open(o.root, o.path), o.found) << o.root << " " << o.path;
+    }
+    // Selectors other than 2 and 3 mean HKEY_LOCAL_MACHINE.
+    ASSERT_TRUE(key.create(7, "Software\\Machine"));
+    EXPECT_TRUE(key.open(1, "SOFTWARE\\machine"));
+
+    ASSERT_TRUE(key.create(2, "Software\\Vek"));
+    registry other;
+    ASSERT_TRUE(other.open(2, "SOFTWARE\\VEK"));
+    unsigned char const bytes[] = {0, 1, 0xff, 0, 7};
+    ASSERT_TRUE(key.setstring("Name", "Caf\xe9 \"a\\b\"\n"));
+    ASSERT_TRUE(key.setstring("", "default"));
+    ASSERT_TRUE(key.setstring("Empty", ""));
+    ASSERT_TRUE(key.setnumber("Count", -2));
+    ASSERT_TRUE(key.setbinary("Block", bytes, sizeof bytes));
+    ASSERT_TRUE(key.setbinary("Nothing", nullptr, 0));
+
+    // Another object sees every change at once, value names ignoring case.
+    text out;
+    EXPECT_TRUE(other.getstring("NAME", out));
+    EXPECT_STREQ(out.cstring(), "Caf\xe9 \"a\\b\"\n");
+    EXPECT_EQ(other.getstringsize("name"), 11u);
+    EXPECT_TRUE(other.getstring("", out));
+    EXPECT_STREQ(out.cstring(), "default");
+    EXPECT_TRUE(other.getstring("empty", out));
+    EXPECT_STREQ(out.cstring(), "");
+    EXPECT_EQ(other.getbinarysize("Empty"), 1u);
+    long number = 0;
+    EXPECT_TRUE(other.getnumber("count", number));
+    EXPECT_EQ(number, -2);
+    EXPECT_EQ(other.getbinarysize("Count"), 4u);
+    unsigned char read[sizeof bytes] = {};
+    EXPECT_EQ(other.getbinarysize("BLOCK"), sizeof bytes);
+    EXPECT_TRUE(other.getbinary("block", read));
+    EXPECT_EQ(std::memcmp(read, bytes, sizeof bytes), 0);
+    EXPECT_EQ(other.getbinarysize("Nothing"), 0u);
+    EXPECT_TRUE(other.getbinary("Nothing", read));
+    EXPECT_FALSE(other.getbinary("Missing", read));
+
+    // A value replaced under another spelling of its name is one value.
+    ASSERT_TRUE(other.setnumber("COUNT", 5));
+    EXPECT_TRUE(key.getnumber("Count", number));
+    EXPECT_EQ(number, 5);
+    // Values belong to their key alone.
+    ASSERT_TRUE(key.open(2, "Software\\Vek\\Settings"));
+    EXPECT_FALSE(key.getnumber("Count", number));
+}

@@ -30,7 +30,7 @@ namespace {
         return true;
     }
     z = s.z0 + s.dz * (float(x) + 0.5f);
-    return !(z > s.depth[x]);
+    return !s.tested || !(z > s.depth[x]);
 }
 
 void texturedportable(texturedspan const& t) {
@@ -81,10 +81,39 @@ void averagedportable(std::uint32_t const* top, std::uint32_t const* bottom, std
     }
 }
 
+// The divisions of all the pieces' ends come first, so that they overlap.
+void perspectiveportable(texture const& t, rowvalues const& r, int first, int last, int length,
+                         int count, texelsteps* pieces, bool* stepped) {
+    constexpr int batch = 64;
+    double ends[2 * batch], weights[2 * batch];
+    for (int from = 0; from < count; from += batch) {
+        int const n = std::min(batch, count - from);
+        for (int i = 0; i < n; ++i) {
+            int const x = first + (from + i) * length;
+            ends[2 * i] = double(x) + 0.5;
+            ends[2 * i + 1] = double(std::min(last, x + length - 1)) + 0.5;
+        }
+        for (int i = 0; i < 2 * n; ++i) {
+            weights[i] = r.weight(ends[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            int const x = first + (from + i) * length;
+            int const pixels = std::min(last, x + length - 1) - x + 1;
+            texturestep step{};
+            bool const ok = stepwith(t, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],
+                                     weights[2 * i + 1], pixels, step);
+            stepped[from + i] = ok;
+            if (ok) {
+                pieces[from + i] = {step.s, step.q, step.ds, step.dq, step.inside(t, pixels)};
+            }
+        }
+    }
+}
+
 } // namespace
 
 spankernels portablespans() {
-    return {"portable", texturedportable, copiedportable, averagedportable};
+    return {"portable", texturedportable, copiedportable, averagedportable, perspectiveportable};
 }
 
 spankernels const& chosenspans() {

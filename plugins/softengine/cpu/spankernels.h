@@ -6,17 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugins/softengine/cpu/texelmath.h"
 #include "plugins/softengine/texture.h"
 
 namespace softengine {
 
 // How a span's pixels are laid over the row. A pixel with depth z is drawn where z is not
-// greater than the depth row holds (or everywhere when depth is null); an opaque pixel then
-// takes the new colour and, with a depth row, its depth; a blended one moves the old colour
-// toward the new by alpha/256 and keeps the depth.
+// greater than the depth row holds (or everywhere when depth is null or not tested); an opaque
+// pixel then takes the new colour and, with a depth row, its depth; a blended one moves the old
+// colour toward the new by alpha/256 and keeps the depth.
 struct spancover {
     std::uint32_t* row = nullptr; // the row's first pixel; pixels first to last are drawn
     float* depth = nullptr;       // the row's depths; null: every pixel passes, none written
+    bool tested = true;           // false: every pixel passes, an opaque one writes its depth
     int first = 0;
     int last = -1;
     float z0 = 0.0f; // depth at x: z0 + dz * (float(x) + 0.5f)
@@ -57,11 +59,19 @@ struct copiedspan {
 using averagedrow = void (*)(std::uint32_t const* top, std::uint32_t const* bottom,
                              std::uint32_t* out, int count);
 
+// Texture positions for count pieces of a row under perspective (r.perspective true): piece i
+// from pixel first + i * length to the nearer of that + length - 1 and last, exact at both ends.
+// stepped[i] tells whether piece i could be stepped; where it could not (too far out), pieces[i]
+// means nothing.
+using perspectivepieces = void (*)(texture const& t, rowvalues const& r, int first, int last,
+                                   int length, int count, texelsteps* pieces, bool* stepped);
+
 struct spankernels {
     char const* name;
     void (*textured)(texturedspan const&);
     void (*copied)(copiedspan const&);
     averagedrow averaged;
+    perspectivepieces perspective;
 };
 
 // The portable implementation, which every processor runs.

@@ -81,6 +81,7 @@ spancover randomcover(numbers& n, int width, int longest = 50) {
     c.last = std::min(width - 1, c.first + n.below(longest));
     c.z0 = float(n.below(1200)) / 1000.0f - 0.1f;
     c.dz = (float(n.below(200)) - 100.0f) / 40000.0f;
+    c.tested = n.chance(70);
     c.blended = n.chance(40);
     c.alpha = c.blended ? n.below(257) : 256;
     c.tinted = n.chance(40);
@@ -185,6 +186,55 @@ TEST_P(spankernel, copiedspansmatchtheportablekernel) {
         portable.copied(a);
         GetParam().copied(b);
         ASSERT_TRUE(expected == actual) << "trial " << trial;
+    }
+}
+
+// Rows seen at a slant: weights near and far, some crossing 1/w = 0 inside the row, coordinates
+// from well inside the picture to far beyond the reach of stepping, pieces of several lengths.
+TEST_P(spankernel, perspectivepiecesmatchtheportablekernel) {
+    spankernels const portable = softengine::portablespans();
+    numbers n;
+    numbers& m = n;
+    auto const between = [&m](double lo, double hi) {
+        return lo + (hi - lo) * double(m.next()) / 4294967296.0;
+    };
+    std::vector<std::uint32_t> pixels(64 * 48);
+    softengine::texture tex;
+    tex.top = reinterpret_cast<unsigned char const*>(pixels.data());
+    tex.stride = 64 * 4;
+    tex.width = 64;
+    tex.height = 48;
+    for (int trial = 0; trial < 3000; ++trial) {
+        tex.spanx = float(n.chance(50) ? 64.0 : between(1.0, 5000.0));
+        tex.spany = float(n.chance(50) ? 48.0 : between(1.0, 5000.0));
+        double const far = n.chance(10) ? 1.0e4 : n.chance(10) ? 1.0e-6 : 1.0;
+        softengine::rowvalues r{};
+        r.perspective = true;
+        r.iw = between(0.01, 2.0);
+        r.diw = between(-0.002, 0.002) * (n.chance(10) ? 10.0 : 1.0);
+        r.u = between(-1.0, 2.0) * r.iw * far;
+        r.v = between(-1.0, 2.0) * r.iw * far;
+        r.du = between(-0.002, 0.002) * far;
+        r.dv = between(-0.002, 0.002) * far;
+        int const length = n.chance(70) ? 16 : 1 + n.below(20);
+        int const count = 1 + n.below(40);
+        int const first = n.below(2000) - 300;
+        int const last = first + (count - 1) * length + n.below(length);
+        softengine::texelsteps expected[40], actual[40];
+        bool wantstepped[40], gotstepped[40];
+        portable.perspective(tex, r, first, last, length, count, expected, wantstepped);
+        GetParam().perspective(tex, r, first, last, length, count, actual, gotstepped);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(wantstepped[i], gotstepped[i]) << "trial " << trial << ", piece " << i;
+            if (!wantstepped[i]) {
+                continue;
+            }
+            softengine::texelsteps const& e = expected[i];
+            softengine::texelsteps const& a = actual[i];
+            ASSERT_TRUE(e.s == a.s && e.q == a.q && e.ds == a.ds && e.dq == a.dq &&
+                        e.inside == a.inside)
+                << "trial " << trial << ", piece " << i << " of " << count << ", length " << length;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,58 @@ namespace softengine {
 // A texture position of 32.32 fixed point in 1/256 pixel, rounded.
 [[gnu::always_inline]] inline int texelposition(std::int64_t v) {
     return int((v + (std::int64_t(1) << 23)) >> 24);
+}
+
+// Texture positions stepped along a span in 32.32 fixed point, for triangles whose texture
+// coordinates are affine on the screen; false when the values are too large for it.
+struct texturestep {
+    std::int64_t s, q, ds, dq;
+    bool set(texture const& t, double u, double du, double v, double dv, int length) {
+        double const s0 = u * t.spanx - 0.5, q0 = (1.0 - v) * t.spany - 0.5;
+        double const sd = du * t.spanx, qd = -dv * t.spany;
+        double const reach = 1048576.0; // texels
+        if (!(std::fabs(s0) < reach && std::fabs(q0) < reach && std::fabs(sd) * length < reach &&
+              std::fabs(qd) * length < reach)) {
+            return false;
+        }
+        constexpr double one = 4294967296.0;
+        s = std::llrint(s0 * one);
+        q = std::llrint(q0 * one);
+        ds = std::llrint(sd * one);
+        dq = std::llrint(qd * one);
+        return true;
+    }
+    // Whether every position of a run of length steps lies at least one pixel inside the
+    // picture's far edges, so that sampling needs no clamping or wrapping.
+    bool inside(texture const& t, int length) const {
+        int const s0 = texelposition(s), q0 = texelposition(q);
+        int const s1 = texelposition(s + ds * (length - 1));
+        int const q1 = texelposition(q + dq * (length - 1));
+        int const wmax = (t.width - 2) * 256, hmax = (t.height - 2) * 256;
+        return std::min(s0, s1) >= 0 && std::max(s0, s1) <= wmax && std::min(q0, q1) >= 0 &&
+               std::max(q0, q1) <= hmax;
+    }
+};
+
+// What a row's perspective steps are found from: 1/w and the texture coordinates times it at
+// x = 0 of the line, and their steps along it.
+struct rowvalues {
+    double iw, u, v, diw, du, dv;
+    bool perspective;
+    // 1/w at x: the weight of the coordinates there.
+    double weight(double x) const { return perspective ? 1.0 / (iw + diw * x) : 1.0; }
+};
+
+// The stepped positions of count points evenly spaced from xa to xb on the row, exact at both
+// ends, given the weights wa and wb there; false when they are too large to step.
+inline bool stepwith(texture const& t, rowvalues const& r, double xa, double xb, double wa,
+                     double wb, int count, texturestep& step) {
+    double const ua = (r.u + r.du * xa) * wa;
+    double const ub = (r.u + r.du * xb) * wb;
+    double const va = (r.v + r.dv * xa) * wa;
+    double const vb = (r.v + r.dv * xb) * wb;
+    double const n = count > 1 ? double(count - 1) : 1.0;
+    return step.set(t, ua, (ub - ua) / n, va, (vb - va) / n, count);
 }
 
 } // namespace softengine

@@ -1,6 +1,6 @@
 // The configuration store's files on POSIX systems: folders from the environment, flock, and
 // replacement by a synced temporary file renamed over the old one.
-#include "vek/platform/configstore.h"
+#include "vek/platform/posix/configstore.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Tests of the configuration store's files on POSIX: where they lie, how they are replaced,
 // and that concurrent writers in two processes never lose each other's values.
-#include "vek/platform/configstore.h"
+#include "vek/platform/posix/configstore.h"
 
 #include <gtest/gtest.h>
 

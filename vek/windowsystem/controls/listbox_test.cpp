@@ -37,6 +37,9 @@ TEST_F(listbox, ItemsKeepTheirOrderOrAreSortedWithTheirData) {
     for (long i = 0; i < sendmessage(sorted, LB_GETCOUNT, 0, 0); ++i) {
         seen.push_back(textat(sorted, i));
     }
+    // Sorting ignores case and keeps texts equal but for it in the order they came. Wine's list
+    // box puts a later one before an equal one ("apple Apple fig pear"); the Win32
+    // documentation of LBS_SORT and LB_ADDSTRING fixes no order among them, so ours stays.
     EXPECT_EQ(seen, (std::vector<std::string>{"Apple", "apple", "fig", "pear"}));
     unsigned long plain = make(0, {"b", "a"});
     EXPECT_EQ(sendmessage(plain, LB_INSERTSTRING, 1, reinterpret_cast<longptr>("c")), 1);

@@ -5,8 +5,10 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "plugins/softengine/cpu/spankernels.h"
 #include "plugins/softengine/cpu/texelmath.h"
@@ -54,14 +56,34 @@ struct wide {
     return {_mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice)};
 }
 
+// What a span does with its colours, fixed when a kernel is compiled, so that its loop holds
+// neither branches nor the registers of the cases it does not draw. Depths are not kept (0),
+// tested (1), or written without a test (2).
+template <bool tint, bool blend, int depths> struct spanform {
+    static constexpr bool tinted = tint, blended = blend;
+    static constexpr bool depth = depths != 0, tested = depths == 1;
+};
+
+// The form numbered tinted 1, blended 2, depths 4 times their kind, and the number of a span's.
+template <int n> using formnumbered = spanform<(n & 1) != 0, (n & 2) != 0, n / 4>;
+inline int formof(spancover const& s) {
+    int const depths = s.depth == nullptr ? 0 : s.tested ? 1 : 2;
+    return (s.tinted ? 1 : 0) | (s.blended ? 2 : 0) | depths * 4;
+}
+constexpr int formcount = 12;
+
+// A kernel for each form, indexed by formof.
+template <typename S, template <typename> class K, int... n>
+constexpr std::array<void (*)(S const&), sizeof...(n)> forms(std::integer_sequence<int, n...>) {
+    return {&K<formnumbered<n>>::draw...};
+}
+
 // Tint, opacity and the blend over the old row pixels, for colours in 16-bit channels.
 struct coverer {
-    bool tinted, blended;
     __m256i tint, alpha, opaque, colourmask;
 
     [[VEK_AVX2]] explicit coverer(spancover const& s)
-        : tinted(s.tinted), blended(s.blended),
-          tint(_mm256_setr_epi16(short(s.tintb), short(s.tintg), short(s.tintr), 0, short(s.tintb),
+        : tint(_mm256_setr_epi16(short(s.tintb), short(s.tintg), short(s.tintr), 0, short(s.tintb),
                                  short(s.tintg), short(s.tintr), 0, short(s.tintb), short(s.tintg),
                                  short(s.tintr), 0, short(s.tintb), short(s.tintg), short(s.tintr),
                                  0)),
@@ -69,9 +91,9 @@ struct coverer {
           colourmask(_mm256_set1_epi32(0x00FFFFFF)) {}
 
     // The colour laid over the old pixels, before the depth test picks.
-    [[VEK_AVX2]] inline __m256i over(__m256i c, __m256i old) const {
+    template <typename F> [[VEK_AVX2]] inline __m256i over(__m256i c, __m256i old) const {
         __m256i p;
-        if (tinted) {
+        if constexpr (F::tinted) {
             wide const w = widen(c);
             p = narrow({_mm256_srli_epi16(_mm256_mullo_epi16(w.lo, tint), 8),
                         _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, tint), 8)});
@@ -79,36 +101,46 @@ struct coverer {
             p = _mm256_and_si256(c, colourmask);
         }
         p = _mm256_or_si256(p, opaque);
-        if (!blended) {
+        if constexpr (!F::blended) {
             return p;
+        } else {
+            wide const o = widen(old), n = widen(p);
+            return narrow({mix(o.lo, n.lo, alpha), mix(o.hi, n.hi, alpha)});
         }
-        wide const o = widen(old), n = widen(p);
-        return narrow({mix(o.lo, n.lo, alpha), mix(o.hi, n.hi, alpha)});
     }
 };
 
 // Draws eight pixels from x with colours c (alpha bytes ignored) over the row's pixels, or over
 // `under` laid first, under the depth test.
+template <typename F>
 [[VEK_AVX2]] inline void put8(spancover const& s, coverer const& k, int x, __m256i c,
                               __m256i const* under = nullptr) {
     std::uint32_t* const row = s.row + x;
-    __m256i const old = under != nullptr ? *under : load8(row);
-    __m256i const drawn = k.over(c, old);
-    if (s.depth == nullptr) {
+    __m256i const old = under != nullptr ? *under : F::blended || F::tested ? load8(row) : c;
+    __m256i const drawn = k.over<F>(c, old);
+    if constexpr (!F::depth) {
         store8(row, drawn);
-        return;
-    }
-    __m256 const cx =
-        _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(
-                          _mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
-                      _mm256_set1_ps(0.5f));
-    __m256 const z = _mm256_add_ps(_mm256_set1_ps(s.z0), _mm256_mul_ps(_mm256_set1_ps(s.dz), cx));
-    float* const depth = s.depth + x;
-    __m256 const held = _mm256_loadu_ps(depth);
-    __m256 const pass = _mm256_cmp_ps(z, held, _CMP_NGT_UQ);
-    store8(row, _mm256_blendv_epi8(old, drawn, _mm256_castps_si256(pass)));
-    if (!s.blended) {
-        _mm256_storeu_ps(depth, _mm256_blendv_ps(held, z, pass));
+    } else {
+        __m256 const cx =
+            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(
+                              _mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+                          _mm256_set1_ps(0.5f));
+        __m256 const z =
+            _mm256_add_ps(_mm256_set1_ps(s.z0), _mm256_mul_ps(_mm256_set1_ps(s.dz), cx));
+        float* const depth = s.depth + x;
+        if constexpr (!F::tested) {
+            store8(row, drawn);
+            if constexpr (!F::blended) {
+                _mm256_storeu_ps(depth, z);
+            }
+            return;
+        }
+        __m256 const held = _mm256_loadu_ps(depth);
+        __m256 const pass = _mm256_cmp_ps(z, held, _CMP_NGT_UQ);
+        store8(row, _mm256_blendv_epi8(old, drawn, _mm256_castps_si256(pass)));
+        if constexpr (!F::blended) {
+            _mm256_storeu_ps(depth, _mm256_blendv_ps(held, z, pass));
+        }
     }
 }
 
@@ -135,15 +167,22 @@ struct texels {
     __m256i p00, p01, p10, p11;
 };
 
-// Two neighbouring texels of four pixels, each pair read as one 8-byte word, split into the
-// first texels and the second ones.
-[[VEK_AVX2]] inline void splitpairs(unsigned char const* const (&at)[4], std::ptrdiff_t offset,
-                                    __m128& first, __m128& second) {
-    auto const pair = [&](int i) { return reinterpret_cast<__m64 const*>(at[i] + offset); };
-    __m128 const a = _mm_loadh_pi(
-        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(pair(0)))), pair(1));
-    __m128 const b = _mm_loadh_pi(
-        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(pair(2)))), pair(3));
+// Two neighbouring texels of four pixels, each pair read as one 8-byte word at address + offset,
+// split into the first texels and the second ones.
+[[VEK_AVX2]] inline void splitpairs(__m256i addresses, std::ptrdiff_t offset, __m128& first,
+                                    __m128& second) {
+    __m128i const low = _mm256_castsi256_si128(addresses);
+    __m128i const high = _mm256_extracti128_si256(addresses, 1);
+    auto const pair = [&](std::int64_t address) {
+        return reinterpret_cast<__m64 const*>(reinterpret_cast<unsigned char const*>(address) +
+                                              offset);
+    };
+    __m128 const a = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(
+                                      pair(_mm_cvtsi128_si64(low))))),
+                                  pair(_mm_extract_epi64(low, 1)));
+    __m128 const b = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(
+                                      pair(_mm_cvtsi128_si64(high))))),
+                                  pair(_mm_extract_epi64(high, 1)));
     first = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
     second = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
 }
@@ -155,18 +194,16 @@ struct texels {
 // The texels of positions at least one pixel inside the far edges, from their byte offsets:
 // plain loads, which this processor serves sooner than gathers.
 [[VEK_AVX2]] inline texels pairs(texture const& tex, __m256i offsets) {
-    alignas(32) int off[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(off), offsets);
-    unsigned char const* const low[4] = {tex.top + off[0], tex.top + off[1], tex.top + off[2],
-                                         tex.top + off[3]};
-    unsigned char const* const high[4] = {tex.top + off[4], tex.top + off[5], tex.top + off[6],
-                                          tex.top + off[7]};
+    __m256i const top = _mm256_set1_epi64x(reinterpret_cast<std::int64_t>(tex.top));
+    __m256i const low =
+        _mm256_add_epi64(top, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(offsets)));
+    __m256i const high =
+        _mm256_add_epi64(top, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(offsets, 1)));
     __m128 a0, a1, b0, b1, c0, c1, d0, d1;
     splitpairs(low, 0, a0, a1);
     splitpairs(high, 0, b0, b1);
     splitpairs(low, tex.stride, c0, c1);
     splitpairs(high, tex.stride, d0, d1);
-
     return {join(a0, b0), join(a1, b1), join(c0, d0), join(c1, d1)};
 }
 
@@ -180,18 +217,32 @@ struct texels {
             _mm256_i32gather_epi32(top, _mm256_add_epi32(r1, c1), 1)};
 }
 
-// One piece of a textured span, pixels first to last, eight at a time; the rest of the piece
-// goes to the portable kernel.
-struct texturedpiece {
+// A textured span of form F, piece by piece, eight pixels at a time; the rest of each piece goes
+// to the portable kernel.
+template <typename F> struct texturedas {
+    texturedspan const& t;
     texture const& tex;
-    spancover const& s;
-    coverer const& k;
+    coverer k;
     __m256i stride;
 
-    [[VEK_AVX2]] inline void draw(texturedspan const& t, texelsteps const& piece, int first,
-                                  int last) const {
+    [[gnu::target("avx2")]] static void draw(texturedspan const& t) {
+        texturedas const drawer{t, *t.tex, coverer(t.cover), _mm256_set1_epi32(int(t.tex->stride))};
+        spancover const& s = t.cover;
+        texelsteps const* piece = t.pieces;
+        for (int start = s.first; start <= s.last; start += t.piecelength, ++piece) {
+            int const last = std::min(s.last, start + t.piecelength - 1);
+            if (piece->inside) {
+                drawer.piece<true>(*piece, start, last);
+            } else {
+                drawer.piece<false>(*piece, start, last);
+            }
+        }
+    }
+
+    template <bool inside>
+    [[VEK_AVX2]] inline void piece(texelsteps const& piece, int first, int last) const {
         int const length = last - first + 1;
-        int const groups = piece.inside || (!t.repeatu && !t.repeatv) ? length / 8 : 0;
+        int const groups = inside || (!t.repeatu && !t.repeatv) ? length / 8 : 0;
         std::int64_t const ds = piece.ds, dq = piece.dq;
         __m256i se =
             _mm256_setr_epi64x(piece.s, piece.s + 2 * ds, piece.s + 4 * ds, piece.s + 6 * ds);
@@ -201,13 +252,13 @@ struct texturedpiece {
         __m256i qo = _mm256_add_epi64(qe, _mm256_set1_epi64x(dq));
         __m256i const sstep = _mm256_set1_epi64x(8 * ds), qstep = _mm256_set1_epi64x(8 * dq);
         for (int g = 0; g < groups; ++g) {
-            prefetch(piece, std::int64_t(g) * 8 + 16);
+            prefetch(piece, std::int64_t(g) * 8 + 96);
             __m256i const si = positions(se, so), qi = positions(qe, qo);
             se = _mm256_add_epi64(se, sstep);
             so = _mm256_add_epi64(so, sstep);
             qe = _mm256_add_epi64(qe, qstep);
             qo = _mm256_add_epi64(qo, qstep);
-            put8(s, k, first + 8 * g, sample8(si, qi, piece.inside));
+            put8<F>(t.cover, k, first + 8 * g, sample8<inside>(si, qi));
         }
         if (groups * 8 < length) {
             texelsteps rest = piece;
@@ -233,10 +284,10 @@ struct texturedpiece {
     }
 
     // Eight bilinear samples at positions si, qi in 1/256 pixel.
-    [[VEK_AVX2]] inline __m256i sample8(__m256i si, __m256i qi, bool inside) const {
+    template <bool inside> [[VEK_AVX2]] inline __m256i sample8(__m256i si, __m256i qi) const {
         __m256i const ix = _mm256_srai_epi32(si, 8), iy = _mm256_srai_epi32(qi, 8);
         texels q;
-        if (inside) {
+        if constexpr (inside) {
             q = pairs(tex,
                       _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), _mm256_slli_epi32(ix, 2)));
         } else {
@@ -255,6 +306,8 @@ struct texturedpiece {
 };
 
 [[gnu::target("avx2")]] void texturedavx2(texturedspan const& t) {
+    static constexpr auto kernels =
+        forms<texturedspan, texturedas>(std::make_integer_sequence<int, formcount>{});
     texture const& tex = *t.tex;
     bool const simple = tex.order == swizzle::bgra &&
                         std::int64_t(tex.height) * std::abs(tex.stride) < (std::int64_t(1) << 31);
@@ -262,70 +315,75 @@ struct texturedpiece {
         portablespans().textured(t);
         return;
     }
-    spancover const& s = t.cover;
-    coverer const k(s);
-    texturedpiece const drawer{tex, s, k, _mm256_set1_epi32(int(tex.stride))};
-    texelsteps const* piece = t.pieces;
-    for (int start = s.first; start <= s.last; start += t.piecelength, ++piece) {
-        drawer.draw(t, *piece, start, std::min(s.last, start + t.piecelength - 1));
-    }
+    kernels[std::size_t(formof(t.cover))](t);
 }
 
-// A long layer over an underlying picture row with no depth test, written past the caches: the
-// row is the frame's and is not read again while the frame is drawn, so fetching its old bytes
-// first would only double the traffic.
-[[gnu::target("avx2")]] void streamedavx2(copiedspan const& c) {
-    spancover const& s = c.cover;
-    auto const address = reinterpret_cast<std::uintptr_t>(s.row + s.first);
-    int const head = int((32 - address % 32) % 32 / 4);
-    copiedspan part = c;
-    part.cover.last = s.first + head - 1;
-    portablespans().copied(part);
-    coverer const k(s);
-    __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
-    int x = s.first + head;
-    for (; x + 8 <= s.last + 1; x += 8) {
-        std::size_t const i = std::size_t(x - s.first);
-        __m256i const under = _mm256_or_si256(load8(c.under + i), opaque);
-        __m256i const drawn = k.over(load8(c.source + i), under);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(s.row + x), drawn);
+// Copied spans of form F.
+template <typename F> struct copiedas {
+    // A long layer over an underlying picture row with no depth test, written past the caches:
+    // the row is the frame's and is not read again while the frame is drawn, so fetching its old
+    // bytes first would only double the traffic.
+    [[VEK_AVX2]] static inline void streamed(copiedspan const& c) {
+        spancover const& s = c.cover;
+        auto const address = reinterpret_cast<std::uintptr_t>(s.row + s.first);
+        int const head = int((32 - address % 32) % 32 / 4);
+        copiedspan part = c;
+        part.cover.last = s.first + head - 1;
+        portablespans().copied(part);
+        coverer const k(s);
+        __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
+        int x = s.first + head;
+        for (; x + 8 <= s.last + 1; x += 8) {
+            std::size_t const i = std::size_t(x - s.first);
+            __m256i const under = _mm256_or_si256(load8(c.under + i), opaque);
+            __m256i const drawn = k.over<F>(load8(c.source + i), under);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(s.row + x), drawn);
+        }
+        _mm_sfence();
+        part.cover.first = x;
+        part.cover.last = s.last;
+        part.source = c.source + (x - s.first);
+        part.under = c.under + (x - s.first);
+        portablespans().copied(part);
     }
-    _mm_sfence();
-    part.cover.first = x;
-    part.cover.last = s.last;
-    part.source = c.source + (x - s.first);
-    part.under = c.under + (x - s.first);
-    portablespans().copied(part);
-}
 
-[[gnu::target("avx2")]] void copiedavx2(copiedspan const& c) {
-    spancover const& s = c.cover;
-    int const length = s.last - s.first + 1;
-    if (c.under != nullptr && s.depth == nullptr && length >= 256 &&
-        reinterpret_cast<std::uintptr_t>(s.row) % 4 == 0) {
-        streamedavx2(c);
-        return;
-    }
-    int const groups = length / 8;
-    coverer const k(s);
-    __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
-    for (int g = 0; g < groups; ++g) {
-        int const x = s.first + 8 * g;
-        __m256i const source = load8(c.source + 8 * g);
-        if (c.under != nullptr) {
-            __m256i const under = _mm256_or_si256(load8(c.under + 8 * g), opaque);
-            put8(s, k, x, source, &under);
-        } else {
-            put8(s, k, x, source);
+    [[gnu::target("avx2")]] static void draw(copiedspan const& c) {
+        spancover const& s = c.cover;
+        int const length = s.last - s.first + 1;
+        if constexpr (!F::depth) {
+            if (c.under != nullptr && length >= 256 &&
+                reinterpret_cast<std::uintptr_t>(s.row) % 4 == 0) {
+                streamed(c);
+                return;
+            }
+        }
+        int const groups = length / 8;
+        coverer const k(s);
+        __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
+        for (int g = 0; g < groups; ++g) {
+            int const x = s.first + 8 * g;
+            __m256i const source = load8(c.source + 8 * g);
+            if (c.under != nullptr) {
+                __m256i const under = _mm256_or_si256(load8(c.under + 8 * g), opaque);
+                put8<F>(s, k, x, source, &under);
+            } else {
+                put8<F>(s, k, x, source);
+            }
+        }
+        if (groups * 8 < length) {
+            copiedspan rest = c;
+            rest.cover.first = s.first + groups * 8;
+            rest.source += groups * 8;
+            rest.under = c.under != nullptr ? c.under + groups * 8 : nullptr;
+            portablespans().copied(rest);
         }
     }
-    if (groups * 8 < length) {
-        copiedspan rest = c;
-        rest.cover.first = s.first + groups * 8;
-        rest.source += groups * 8;
-        rest.under = c.under != nullptr ? c.under + groups * 8 : nullptr;
-        portablespans().copied(rest);
-    }
+};
+
+[[gnu::target("avx2")]] void copiedavx2(copiedspan const& c) {
+    static constexpr auto kernels =
+        forms<copiedspan, copiedas>(std::make_integer_sequence<int, formcount>{});
+    kernels[std::size_t(formof(c.cover))](c);
 }
 
 // Four output pixels' sums of their squares as 16-bit channels, from eight pixels of each row:
@@ -352,6 +410,128 @@ struct texturedpiece {
     portablespans().averaged(top + 2 * i, bottom + 2 * i, out + i, count - i);
 }
 
+// The nearest 64-bit integers to v, rounding as llrint does, for |v| below 2^51: added to 1.5 x
+// 2^52, each value is rounded to a whole number held in the low bits of the sum.
+[[VEK_AVX2]] inline __m256i rounded(__m256d v) {
+    __m256d const magic = _mm256_set1_pd(6755399441055744.0);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(v, magic)),
+                            _mm256_castpd_si256(magic));
+}
+
+[[VEK_AVX2]] inline __m256d magnitude(__m256d v) {
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+// a times b in each 64-bit lane, for b from 0 to 2^32 - 1, wrapping as 64-bit integers do.
+[[VEK_AVX2]] inline __m256i times(__m256i a, __m256i b) {
+    __m256i const high = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), b);
+    return _mm256_add_epi64(_mm256_mul_epu32(a, b), _mm256_slli_epi64(high, 32));
+}
+
+// texelposition of four 32.32 positions, as four 32-bit integers.
+[[VEK_AVX2]] inline __m128i texelpositions(__m256i v) {
+    __m256i const shifted =
+        _mm256_srli_epi64(_mm256_add_epi64(v, _mm256_set1_epi64x(std::int64_t(1) << 23)), 24);
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(shifted, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// Which of four pieces, from s0, q0 to s1, q1, lie at least one pixel inside the picture's far
+// edges, as texturestep::inside tells, one bit each.
+[[VEK_AVX2]] inline int insidepieces(texture const& t, __m256i s0, __m256i q0, __m256i s1,
+                                     __m256i q1) {
+    __m128i const a = texelpositions(s0), b = texelpositions(s1);
+    __m128i const c = texelpositions(q0), d = texelpositions(q1);
+    __m128i const zero = _mm_setzero_si128();
+    __m128i const outside = _mm_or_si128(
+        _mm_or_si128(_mm_cmpgt_epi32(zero, _mm_min_epi32(a, b)),
+                     _mm_cmpgt_epi32(_mm_max_epi32(a, b), _mm_set1_epi32((t.width - 2) * 256))),
+        _mm_or_si128(_mm_cmpgt_epi32(zero, _mm_min_epi32(c, d)),
+                     _mm_cmpgt_epi32(_mm_max_epi32(c, d), _mm_set1_epi32((t.height - 2) * 256))));
+    return ~_mm_movemask_ps(_mm_castsi128_ps(outside)) & 15;
+}
+
+// Four pieces at a time through the same double operations as the portable kernel, in the same
+// order; four whose positions are too large to round this way go to the portable kernel. The
+// lanes of the last four that lie past the last piece are found and dropped.
+// (c + d x) w for four x and w.
+[[VEK_AVX2]] inline __m256d weighted(double c, double d, __m256d x, __m256d w) {
+    return _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(c), _mm256_mul_pd(_mm256_set1_pd(d), x)), w);
+}
+
+[[VEK_AVX2]] inline __m256d less(__m256d a, __m256d b) {
+    return _mm256_cmp_pd(a, b, _CMP_LT_OQ);
+}
+
+[[gnu::target("avx2")]] void perspectiveavx2(texture const& t, rowvalues const& r, int first,
+                                             int last, int length, int count, texelsteps* pieces,
+                                             bool* stepped) {
+    __m256d const half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0),
+                  reach = _mm256_set1_pd(1048576.0);
+    __m256d const fixed = _mm256_set1_pd(4294967296.0),
+                  roundable = _mm256_set1_pd(2251799813685248.0);
+    __m256d const spanx = _mm256_set1_pd(double(t.spanx)), spany = _mm256_set1_pd(double(t.spany));
+    __m128i const lanes = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(length));
+    if (!r.perspective) {
+        portablespans().perspective(t, r, first, last, length, count, pieces, stepped);
+        return;
+    }
+    for (int i = 0; i < count; i += 4) {
+        int const held = std::min(4, count - i); // lanes past the last piece are not kept
+        __m128i const x = _mm_add_epi32(_mm_set1_epi32(first + i * length), lanes);
+        __m128i const end =
+            _mm_min_epi32(_mm_set1_epi32(last), _mm_add_epi32(x, _mm_set1_epi32(length - 1)));
+        __m128i const pixels = _mm_add_epi32(_mm_sub_epi32(end, x), _mm_set1_epi32(1));
+        __m256d const xa = _mm256_add_pd(_mm256_cvtepi32_pd(x), half);
+        __m256d const xb = _mm256_add_pd(_mm256_cvtepi32_pd(end), half);
+        __m256d const wa = _mm256_div_pd(
+            one, _mm256_add_pd(_mm256_set1_pd(r.iw), _mm256_mul_pd(_mm256_set1_pd(r.diw), xa)));
+        __m256d const wb = _mm256_div_pd(
+            one, _mm256_add_pd(_mm256_set1_pd(r.iw), _mm256_mul_pd(_mm256_set1_pd(r.diw), xb)));
+        __m256d const ua = weighted(r.u, r.du, xa, wa), ub = weighted(r.u, r.du, xb, wb);
+        __m256d const va = weighted(r.v, r.dv, xa, wa), vb = weighted(r.v, r.dv, xb, wb);
+        __m256d const n = _mm256_cvtepi32_pd(
+            _mm_max_epi32(_mm_sub_epi32(pixels, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+        __m256d const du = _mm256_div_pd(_mm256_sub_pd(ub, ua), n);
+        __m256d const dv = _mm256_div_pd(_mm256_sub_pd(vb, va), n);
+        __m256d const s0 = _mm256_sub_pd(_mm256_mul_pd(ua, spanx), half);
+        __m256d const q0 = _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(one, va), spany), half);
+        __m256d const sd = _mm256_mul_pd(du, spanx);
+        __m256d const qd = _mm256_mul_pd(_mm256_xor_pd(dv, _mm256_set1_pd(-0.0)), spany);
+        __m256d const len = _mm256_cvtepi32_pd(pixels);
+        __m256d const ok =
+            _mm256_and_pd(_mm256_and_pd(less(magnitude(s0), reach), less(magnitude(q0), reach)),
+                          _mm256_and_pd(less(_mm256_mul_pd(magnitude(sd), len), reach),
+                                        less(_mm256_mul_pd(magnitude(qd), len), reach)));
+        __m256d const sv = _mm256_mul_pd(s0, fixed), qv = _mm256_mul_pd(q0, fixed);
+        __m256d const dsv = _mm256_mul_pd(sd, fixed), dqv = _mm256_mul_pd(qd, fixed);
+        __m256d const exact = _mm256_and_pd(
+            _mm256_and_pd(less(magnitude(sv), roundable), less(magnitude(qv), roundable)),
+            _mm256_and_pd(less(magnitude(dsv), roundable), less(magnitude(dqv), roundable)));
+        int const steppable = _mm256_movemask_pd(ok) & ((1 << held) - 1);
+        if ((steppable & ~_mm256_movemask_pd(exact)) != 0) {
+            portablespans().perspective(t, r, first + i * length, last, length, held, pieces + i,
+                                        stepped + i);
+            continue;
+        }
+        __m256i const s = rounded(sv), q = rounded(qv), ds = rounded(dsv), dq = rounded(dqv);
+        __m256i const sq02 = _mm256_unpacklo_epi64(s, q), sq13 = _mm256_unpackhi_epi64(s, q);
+        __m256i const d02 = _mm256_unpacklo_epi64(ds, dq), d13 = _mm256_unpackhi_epi64(ds, dq);
+        __m256i const piece[4] = {
+            _mm256_permute2x128_si256(sq02, d02, 0x20), _mm256_permute2x128_si256(sq13, d13, 0x20),
+            _mm256_permute2x128_si256(sq02, d02, 0x31), _mm256_permute2x128_si256(sq13, d13, 0x31)};
+        __m256i const steps = _mm256_cvtepi32_epi64(_mm_sub_epi32(pixels, _mm_set1_epi32(1)));
+        int const inside = steppable & insidepieces(t, s, q, _mm256_add_epi64(s, times(ds, steps)),
+                                                    _mm256_add_epi64(q, times(dq, steps)));
+        for (int k = 0; k < held; ++k) {
+            texelsteps& p = pieces[i + k];
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&p.s), piece[k]);
+            stepped[i + k] = (steppable >> k & 1) != 0;
+            p.inside = (inside >> k & 1) != 0;
+        }
+    }
+}
+
 #undef VEK_AVX2
 
 } // namespace
@@ -360,7 +540,7 @@ std::vector<spankernels> spanvariants() {
     __builtin_cpu_init();
     std::vector<spankernels> variants{portablespans()};
     if (__builtin_cpu_supports("avx2")) {
-        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2});
+        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2, perspectiveavx2});
     }
     return variants;
 }

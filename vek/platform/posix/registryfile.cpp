@@ -1,5 +1,5 @@
 // The configuration store's file format: parsing and writing registry export text.
-#include "vek/util/registryfile.h"
+#include "vek/platform/posix/registryfile.h"
 
 #include <utility>
 
@@ -268,22 +268,6 @@ void registryfile::section::store(registryvalue const& value) {
     entries.push_back(std::move(added));
 }
 
-std::optional<registryfile::keypath> registryfile::splitkeypath(std::string_view path) {
-    keypath key;
-    while (!path.empty()) {
-        std::size_t const slash = path.find('\\');
-        std::string_view const name = path.substr(0, slash);
-        if (hascontrol(name)) {
-            return std::nullopt;
-        }
-        if (!name.empty()) {
-            key.emplace_back(name);
-        }
-        path.remove_prefix(slash == none ? path.size() : slash + 1);
-    }
-    return key;
-}
-
 registryfile::registryfile(std::string rootname) : root(std::move(rootname)) {}
 
 bool registryfile::parse(std::string_view bytes) {
@@ -336,7 +320,7 @@ bool registryfile::parsesection(std::string_view line, std::size_t& current) {
     }
     keypath key;
     if (slash != none) {
-        std::optional<keypath> split = splitkeypath(inside.substr(slash + 1));
+        std::optional<keypath> split = splitconfigkeypath(inside.substr(slash + 1));
         if (!split) {
             return false;
         }

@@ -1,12 +1,12 @@
-// Platform layer: the files of the configuration store, one per root, and their safe update.
+// The configuration store's files on POSIX systems, one per root, and their safe update.
 #pragma once
 
 #include <functional>
 #include <string>
 
-namespace vek::platform {
+#include "vek/platform/configkeys.h"
 
-enum class configroot { machine, user, classes };
+namespace vek::platform {
 
 // The native path of the file that holds the keys of root. With VEK_REGISTRY set, all three
 // files lie in the folder it names. Otherwise user keys lie in $XDG_CONFIG_HOME/vek (a

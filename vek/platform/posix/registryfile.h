@@ -1,4 +1,5 @@
-// The configuration store's file format: the keys of one root as registry export text.
+// The configuration store's file format on POSIX systems: the keys of one root as registry
+// export text.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "vek/platform/configkeys.h"
 
 namespace vek::platform {
 
@@ -43,12 +46,7 @@ class registryfile {
     static constexpr std::uint32_t binarytype = 3;
     static constexpr std::uint32_t numbertype = 4;
 
-    using keypath = std::vector<std::string>;
-
-    // Splits a key path at "\"; empty names (from a leading, trailing or doubled "\") are
-    // dropped, so the empty path is the root itself. Nothing when a name holds a control
-    // character, which no store file can hold.
-    static std::optional<keypath> splitkeypath(std::string_view path);
+    using keypath = configkeypath;
 
     // An empty store of the root named rootname ("HKEY_CURRENT_USER").
     explicit registryfile(std::string rootname);

@@ -1,6 +1,6 @@
 // Fuzz target: the configuration store's file parser. What parses is formatted, and the
 // formatted text must parse to the same store again.
-#include "vek/util/registryfile.h"
+#include "vek/platform/posix/registryfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Tests of the configuration store's file format: the text written, what is read back, and
 // what is refused.
-#include "vek/util/registryfile.h"
+#include "vek/platform/posix/registryfile.h"
 
 #include <gtest/gtest.h>
 
@@ -341,12 +341,12 @@ TEST(RegistryFile, SplitsKeyPaths) {
         {"with space\\caf\xe9", {"with space", "caf\xe9"}},
     };
     for (auto const& c : cases) {
-        auto const key = registryfile::splitkeypath(c.path);
+        auto const key = vek::platform::splitconfigkeypath(c.path);
         ASSERT_TRUE(key.has_value()) << c.path;
         EXPECT_EQ(*key, c.key) << c.path;
     }
-    EXPECT_FALSE(registryfile::splitkeypath("a\\b\nc").has_value());
-    EXPECT_FALSE(registryfile::splitkeypath("\x01").has_value());
+    EXPECT_FALSE(vek::platform::splitconfigkeypath("a\\b\nc").has_value());
+    EXPECT_FALSE(vek::platform::splitconfigkeypath("\x01").has_value());
 }
 
 } // namespace
