@@ -27,10 +27,11 @@ int swscolorspace(colormatrix matrix) {
     return SWS_CS_ITU709;
 }
 
-// Copies a BGRA picture of width x height into target turned clockwise by rotation degrees.
-void rotate(unsigned char const* source, int width, int height, int rotation, unsigned char* target,
-            std::size_t stride) {
-    auto const pixel = [&](int x, int y) { return source + (std::size_t(y) * width + x) * 4; };
+// Copies a BGRA picture of width x height, sourcestride bytes a row, into target turned
+// clockwise by rotation degrees.
+void rotate(unsigned char const* source, std::size_t sourcestride, int width, int height,
+            int rotation, unsigned char* target, std::size_t stride) {
+    auto const pixel = [&](int x, int y) { return source + std::size_t(y) * sourcestride + x * 4; };
     int const targetwidth = rotation == 180 ? width : height;
     int const targetheight = rotation == 180 ? height : width;
     for (int y = 0; y < targetheight; ++y) {
@@ -46,6 +47,20 @@ void rotate(unsigned char const* source, int width, int height, int rotation, un
 
 // Rows a band holds a multiple of, so that bands start on whole rows of every plane.
 constexpr int bandrows = 16;
+
+// libswscale's vector converters write whole groups of 16 pixels a row, as far as the row's
+// stride allows (leaving the last pixels of a row unwritten where a group does not fit) and,
+// for some formats, a row more than asked: only pictures a multiple of this wide are written
+// straight into a caller's memory; others into rows of whole groups with room behind them.
+constexpr int vectorpixels = 16;
+
+bool writesinside(int width) {
+    return width % vectorpixels == 0;
+}
+
+std::size_t heldstride(int width) {
+    return std::size_t((width + vectorpixels - 1) / vectorpixels * vectorpixels) * 4;
+}
 
 bool isplanaryuv(AVPixFmtDescriptor const* format) {
     return format != nullptr && format->nb_components >= 3 &&
@@ -80,7 +95,7 @@ bool bgraconverter::prepare(AVFrame const& picture) {
     contextformat = -1;
     AVPixFmtDescriptor const* format = av_pix_fmt_desc_get(AVPixelFormat(picture.format));
     bool const unscaled = picture.width == codedwidth && picture.height == codedheight;
-    int const bands = unscaled && isplanaryuv(format)
+    int const bands = unscaled && isplanaryuv(format) && writesinside(codedwidth)
                           ? std::clamp(codedheight / (4 * bandrows), 1, std::min(threads, 4))
                           : 1;
     chromashift = format != nullptr ? format->log2_chroma_h : 0;
@@ -131,12 +146,14 @@ bool bgraconverter::convert(AVFrame const& picture, unsigned char* bgra, std::si
     if (!prepare(picture)) {
         return false;
     }
+    bool const direct = rotation == 0 && writesinside(codedwidth);
     unsigned char* target = bgra;
     std::size_t targetstride = stride;
-    if (rotation != 0) {
-        unrotated.resize(std::size_t(codedwidth) * codedheight * 4);
-        target = unrotated.data();
-        targetstride = std::size_t(codedwidth) * 4;
+    if (!direct) {
+        // Two rows more for the row written past the last.
+        targetstride = heldstride(codedwidth);
+        held.resize(targetstride * (std::size_t(codedheight) + 2));
+        target = held.data();
     }
     std::vector<char> converted(contexts.size(), 0);
     {
@@ -151,7 +168,12 @@ bool bgraconverter::convert(AVFrame const& picture, unsigned char* bgra, std::si
         return false;
     }
     if (rotation != 0) {
-        rotate(unrotated.data(), codedwidth, codedheight, rotation, bgra, stride);
+        rotate(held.data(), targetstride, codedwidth, codedheight, rotation, bgra, stride);
+    } else if (!direct) {
+        for (int y = 0; y < codedheight; ++y) {
+            std::memcpy(bgra + std::size_t(y) * stride, held.data() + std::size_t(y) * targetstride,
+                        std::size_t(codedwidth) * 4);
+        }
     }
     return true;
 }

@@ -16,7 +16,7 @@ namespace vekvideo {
 // and range into full-range RGB; a picture of another size than the coded one is scaled to it.
 // Planar YUV pictures of the coded size are converted in bands of rows on up to threads threads
 // (0: one per core), at most four, one converter each: the decoder's own threads are at work
-// beside them.
+// beside them. Only the picture's own bytes of the target are written, whatever its size.
 class bgraconverter {
   public:
     bgraconverter(int codedwidth, int codedheight, int rotation, colormatrix matrix,
@@ -46,7 +46,7 @@ class bgraconverter {
     int contextwidth = 0;
     int contextheight = 0;
     int contextformat = -1;
-    std::vector<unsigned char> unrotated;
+    std::vector<unsigned char> held; // the picture converted, when not straight into the target
 };
 
 } // namespace vekvideo

@@ -35,6 +35,7 @@ struct clipfeed::record {
     std::unique_ptr<vekvideo::videodecoder> decoder;
     std::int64_t start = 0;
     vekvideo::rational rate{25, 1};
+    vekvideo::rational shape{1, 1}; // of the video's pixels, in the frame's
     std::unique_ptr<picturefitter> fitter;
 
     mutable std::mutex lock;
@@ -62,17 +63,15 @@ struct clipfeed::record {
     bool decode(unsigned long i, vekutil::image& slot, vekutil::image& scratch) {
         std::int64_t const ticks = std::max<std::int64_t>(0, start + std::int64_t(i));
         vekvideo::streaminfo const& info = decoder->getinfo();
-        bool const direct =
-            info.width == int(slot.width) && info.height == int(slot.height) &&
-            !aspectdiffers(info.width, info.height, info.sampleaspect, slot.width, slot.height);
+        bool const direct = info.width == int(slot.width) && info.height == int(slot.height) &&
+                            !aspectdiffers(info.width, info.height, shape, slot.width, slot.height);
         if (direct) {
             if (!decoder->readframeat(ticks, rate, slot.rowaddress(0), strideof(slot))) {
                 return false;
             }
         } else if (!decoder->readframeat(ticks, rate, scratch) ||
                    !fitter->fit(scratch.rowaddress(0), int(scratch.width), int(scratch.height),
-                                strideof(scratch), info.sampleaspect, slot.rowaddress(0),
-                                strideof(slot))) {
+                                strideof(scratch), shape, slot.rowaddress(0), strideof(slot))) {
             return false;
         }
         return true;
@@ -128,10 +127,11 @@ bool clipfeed::showpicture(vekutil::image const& picture, std::uint32_t width, s
 
 void clipfeed::showvideo(std::unique_ptr<vekvideo::videodecoder> video, std::int64_t start,
                          vekvideo::rational rate, unsigned long frames, std::uint32_t width,
-                         std::uint32_t height, fitmode mode) {
+                         std::uint32_t height, fitmode mode, vekvideo::rational framepixel) {
     m = std::make_unique<record>();
     m->video = true;
     m->decoder = std::move(video);
+    m->shape = inframepixels(m->decoder->getinfo().sampleaspect, framepixel);
     m->start = start;
     m->rate = rate;
     m->frames = frames;

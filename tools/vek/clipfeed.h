@@ -28,11 +28,12 @@ class clipfeed {
     // A still picture (any type with a channel layout) fitted once.
     bool showpicture(vekutil::image const& picture, std::uint32_t width, std::uint32_t height,
                      fitmode mode, std::string& problem);
-    // The open video from tick `start` of a clock of `rate` for `frames` frames; the decoding
-    // thread starts at once.
+    // The open video from tick `start` of a clock of `rate` for `frames` frames, fitted to a
+    // frame whose pixels are `framepixel` wide for their height; the decoding thread starts at
+    // once.
     void showvideo(std::unique_ptr<vekvideo::videodecoder> video, std::int64_t start,
                    vekvideo::rational rate, unsigned long frames, std::uint32_t width,
-                   std::uint32_t height, fitmode mode);
+                   std::uint32_t height, fitmode mode, vekvideo::rational framepixel);
 
     // The BGRA picture (type 18, top row first) of frame i, once it is ready; null when the
     // video could not be decoded (problem() says why), i lies past the frames or was

@@ -32,6 +32,20 @@ int clipfile::height() const {
     return video != nullptr ? video->getinfo().height : int(picture.height);
 }
 
+int clipfile::displaywidth() const {
+    if (video == nullptr) {
+        return int(picture.width);
+    }
+    vekvideo::streaminfo const& info = video->getinfo();
+    vekvideo::rational const pixel = info.sampleaspect;
+    if (pixel.num <= 0 || pixel.den <= 0 || pixel.num == pixel.den) {
+        return info.width;
+    }
+    double const shown = double(info.width) * double(pixel.num) / double(pixel.den);
+    long const width = info.width % 2 == 0 ? 2 * std::lround(shown / 2) : std::lround(shown);
+    return int(std::clamp<long>(width, info.width % 2 == 0 ? 2 : 1, vekvideo::maxpictureside));
+}
+
 std::int64_t clipfile::framesat(vekvideo::rational fps) const {
     vekvideo::streaminfo const& info = video->getinfo();
     if (info.framerate.num * fps.den == fps.num * info.framerate.den) {

@@ -16,8 +16,13 @@ struct clipfile {
     std::unique_ptr<vekvideo::videodecoder> video; // an open video, or null
 
     bool isvideo() const { return video != nullptr; }
+    // The size as stored: pictures of a video may be stored narrower or wider than shown.
     int width() const;
     int height() const;
+    // The width the clip is shown at, unstretched: the stored width times the width of a pixel
+    // over its height (rounded to an even number when the stored width is even, so that a clip
+    // any codec takes gives a frame it takes too; at most vekvideo::maxpictureside).
+    int displaywidth() const;
     // A video's length in frames of the rate: its frame count at its own rate, else its
     // duration in frames of the rate, rounded.
     std::int64_t framesat(vekvideo::rational fps) const;

@@ -28,7 +28,7 @@ std::string joinusage() {
            defaulteffect +
            "\"\n"
            "  --duration S       the overlap in seconds; default 1\n"
-           "  --size WxH         frame size in pixels; default clip A's size\n"
+           "  --size WxH         frame size in pixels; default clip A's size as shown\n"
            "  --fit MODE         fit (default), fill or stretch, for a clip of another shape\n"
            "  --codec C, --crf Q, --threads N\n"
            "                     as for vek render\n"

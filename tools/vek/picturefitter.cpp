@@ -17,6 +17,10 @@ double displayaspect(int width, int height, vekvideo::rational sampleaspect) {
     return double(width) * pixel / double(height);
 }
 
+bool isshape(vekvideo::rational shape) {
+    return shape.num > 0 && shape.den > 0;
+}
+
 int rounded(double value, int low, int high) {
     long const v = std::lround(value);
     return int(v < low ? low : v > high ? high : v);
@@ -75,6 +79,15 @@ placement placepicture(int width, int height, vekvideo::rational sampleaspect,
         p.sourcey = (height - p.sourceheight) / 2;
     }
     return p;
+}
+
+vekvideo::rational inframepixels(vekvideo::rational sampleaspect, vekvideo::rational framepixel) {
+    vekvideo::rational const picture =
+        isshape(sampleaspect) ? sampleaspect : vekvideo::rational{1, 1};
+    if (!isshape(framepixel)) {
+        return picture;
+    }
+    return {picture.num * framepixel.den, picture.den * framepixel.num};
 }
 
 bool aspectdiffers(int width, int height, vekvideo::rational sampleaspect, std::uint32_t framewidth,

@@ -27,6 +27,10 @@ struct placement {
 placement placepicture(int width, int height, vekvideo::rational sampleaspect,
                        std::uint32_t framewidth, std::uint32_t frameheight, fitmode mode);
 
+// The shape of a picture's pixels, `sampleaspect` wide for their height, measured in pixels of
+// a frame that are `framepixel` wide for theirs (either not above 0: square).
+vekvideo::rational inframepixels(vekvideo::rational sampleaspect, vekvideo::rational framepixel);
+
 // Whether the picture's shape differs from the frame's by more than a hundredth.
 bool aspectdiffers(int width, int height, vekvideo::rational sampleaspect, std::uint32_t framewidth,
                    std::uint32_t frameheight);

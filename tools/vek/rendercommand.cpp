@@ -78,8 +78,9 @@ vek::time sequenceclock(unsigned long frames, vekvideo::rational fps) {
 }
 
 void noteaspect(clipfile const& clip, char const* name, renderjob const& job) {
-    vekvideo::rational const pixel =
-        clip.isvideo() ? clip.video->getinfo().sampleaspect : vekvideo::rational{1, 1};
+    vekvideo::rational const pixel = inframepixels(
+        clip.isvideo() ? clip.video->getinfo().sampleaspect : vekvideo::rational{1, 1},
+        job.pixelshape);
     if (!aspectdiffers(clip.width(), clip.height(), pixel, job.width, job.height)) {
         return;
     }
@@ -109,7 +110,7 @@ bool startfeed(clipfile& clip, int builtin, renderjob const& job, vekvideo::rati
     if (clip.isvideo()) {
         std::int64_t const start = builtin == 1 ? clip.framesat(fps) - std::int64_t(job.frames) : 0;
         feed.showvideo(std::move(clip.video), start, fps, job.frames, job.width, job.height,
-                       job.fit);
+                       job.fit, job.pixelshape);
         return true;
     }
     if (clip.path.empty()) {
@@ -261,7 +262,7 @@ int renderframes(runstate const& run) {
 bool settle(renderjob& job, clipfile const clips[2], vekvideo::rational& fps,
             std::string& problem) {
     if (!job.sizegiven && !clips[0].path.empty()) {
-        job.width = std::uint32_t(clips[0].width());
+        job.width = std::uint32_t(clips[0].displaywidth());
         job.height = std::uint32_t(clips[0].height());
     }
     fps = framerate(job, clips);
@@ -423,7 +424,7 @@ std::string renderusage() {
            "  --size WxH    frame size in pixels, each side 1 to " +
            std::to_string(maxside) +
            "; default clip A's\n"
-           "                size, else 640x480\n"
+           "                size as shown (in square pixels), else 640x480\n"
            "  --fit MODE    how a clip of another shape fills the frame: fit (whole, black\n"
            "                bars; the default), fill (cropped) or stretch\n"
            "  --out DIR     output folder or video file; default out\n"

@@ -25,13 +25,16 @@ struct renderjob {
     std::uint32_t width = 640;    // 1 to maxside
     std::uint32_t height = 480;   // 1 to maxside
     bool sizegiven = false;       // --size was given; otherwise a video clip A gives the size
-    fitmode fit = fitmode::fit;   // how clips of another shape fill the frame
-    std::string codec;            // --codec for video output; empty: the container's own
-    int crf = -1;                 // --crf; -1: the codec's default
-    unsigned threads = 0;         // --threads for decoding and encoding; 0: one per core
-    std::string out = "out";      // a video file, or the folder of the frames and contact sheet
-    unsigned long antialias = 0;  // samples per pixel side, 1 to maxantialias; 0: the effect's
-    bool help = false;            // --help or -h was given
+    // The width of the frame's pixels over their height: square, unless a join copies the
+    // pictures of clips whose pixels are not.
+    vekvideo::rational pixelshape{1, 1};
+    fitmode fit = fitmode::fit;  // how clips of another shape fill the frame
+    std::string codec;           // --codec for video output; empty: the container's own
+    int crf = -1;                // --crf; -1: the codec's default
+    unsigned threads = 0;        // --threads for decoding and encoding; 0: one per core
+    std::string out = "out";     // a video file, or the folder of the frames and contact sheet
+    unsigned long antialias = 0; // samples per pixel side, 1 to maxantialias; 0: the effect's
+    bool help = false;           // --help or -h was given
     joinmethod method = joinmethod::automatic; // --smart or --whole for vek join
 };
 

@@ -57,11 +57,13 @@ void drawnumbered(int n, std::vector<unsigned char>& rgb) {
     }
 }
 
-// The number that a frame of w x h RGB pixels shows, its clip placed at (x0, y0) unscaled.
-int numberof(unsigned char const* rgb, int w, int x0 = 0, int y0 = 0) {
+// The number that a frame of w x h RGB pixels shows, its clip placed at (x0, y0), unscaled or
+// widened by xscale.
+int numberof(unsigned char const* rgb, int w, int x0 = 0, int y0 = 0, double xscale = 1.0) {
     int n = 0;
     for (int b = 0; b < 8; ++b) {
-        unsigned char const* p = rgb + std::size_t(((y0 + 24) * w + x0 + 8 * b + 4) * 3);
+        int const x = x0 + int((8 * b + 4) * xscale);
+        unsigned char const* p = rgb + std::size_t(((y0 + 24) * w + x) * 3);
         n |= (p[0] > 128 ? 1 : 0) << b;
     }
     return n;
@@ -667,6 +669,61 @@ TEST_F(videotool, clipsthatcannotbecopiedarejoinedwholewiththereasongiven) {
         EXPECT_EQ(check.out + check.err, "");
     }
     EXPECT_EQ(vek("join a.mp4 b.mp4 --smart --whole --out j.mp4").status, 2);
+}
+
+struct anamorphiccase {
+    char const* sar; // of both clips, as setsar takes it
+    char const* command;
+    int width;    // of the pictures stored in the output
+    double pixel; // the output's pixel width over height
+    std::vector<int> want;
+};
+
+TEST_F(videotool, aclipwithwideornarrowpixelsgivesitsdisplaysizeasthedefaultframe) {
+    std::vector<int> const tail = counting(57, 3);
+    char const* const render = "render ShowA --from a.mp4 --frames 3 --out o.mp4";
+    char const* const whole = "join a.mp4 b.mp4 --effect ShowB --duration 0.4 --whole --out o.mp4";
+    char const* const smart = "join a.mp4 b.mp4 --effect ShowB --duration 0.4 --smart --out o.mp4";
+    anamorphiccase const cases[] = {
+        {"2", render, 128, 1.0, tail},
+        {"1/2", render, 32, 1.0, tail},
+        {"4/3", render, 86, 1.0, tail}, // 85.3 rounded to an even width
+        {"2", whole, 128, 1.0, joinofsixtyandfifty()},
+        // Copied pictures keep their stored size and shape, and so do the encoded ones beside.
+        {"2", smart, 64, 2.0, joinofsixtyandfifty()},
+    };
+    std::string made;
+    for (anamorphiccase const& c : cases) {
+        SCOPED_TRACE(std::string(c.sar) + ": " + c.command);
+        if (made != c.sar) {
+            std::string const shape = std::string("-sc_threshold 0 -vf setsar=") + c.sar;
+            makeclip("a.mp4", 60, 25, 0, shape);
+            makeclip("b.mp4", 50, 25, 0, shape);
+            made = c.sar;
+        }
+        outcome const run = vek(c.command);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("another shape"), std::string::npos) << run.err;
+        outcome const probe = shell(work, "ffprobe -v error -select_streams v:0 -show_entries "
+                                          "stream=sample_aspect_ratio -of csv=p=0 o.mp4");
+        int num = 1;
+        int den = 1;
+        if (std::sscanf(probe.out.c_str(), "%d:%d", &num, &den) != 2 || num == 0 || den == 0) {
+            num = den = 1;
+        }
+        EXPECT_DOUBLE_EQ(double(num) / den, c.pixel) << probe.out;
+        decoded const video = readvideo("o.mp4");
+        ASSERT_EQ(video.width, c.width);
+        ASSERT_EQ(video.height, clipheight);
+        ASSERT_EQ(video.frames.size(), c.want.size());
+        double const widened = double(c.width) / clipwidth;
+        for (std::size_t i = 0; i < video.frames.size(); ++i) {
+            EXPECT_EQ(numberof(video.frames[i].data(), c.width, 0, 0, widened), c.want[i])
+                << "frame " << i;
+            // The picture fills the frame: its white band reaches the right edge.
+            EXPECT_GT(video.frames[i][std::size_t((2 * c.width - 1) * 3)], 200) << "frame " << i;
+        }
+    }
 }
 
 struct badcase {

@@ -209,13 +209,17 @@ int joinclips(renderjob job) {
     if (!plan(job, clips, t, problem)) {
         return fail(problem);
     }
-    if (!job.sizegiven) {
-        job.width = std::uint32_t(clips[0].width());
-        job.height = std::uint32_t(clips[0].height());
-    }
 
     smartjoin smart;
     bool const copying = smart.plan(job, t.fps, std::int64_t(t.aframes), std::int64_t(t.overlap));
+    if (!job.sizegiven) {
+        // Copied pictures keep their stored size and pixel shape; encoded ones have square pixels.
+        job.width = std::uint32_t(copying ? clips[0].width() : clips[0].displaywidth());
+        job.height = std::uint32_t(clips[0].height());
+    }
+    if (copying) {
+        job.pixelshape = smart.match().sampleaspect;
+    }
     unsigned long const first = copying ? (unsigned long)smart.firstframe() : 0;
     unsigned long const end = copying ? (unsigned long)smart.endframe() : t.total();
 
@@ -256,7 +260,8 @@ int joinclips(renderjob job) {
         noteaspect(clips[c], c == 0 ? "A" : "B", job);
         // A's feed begins with the first frame written
         feeds[c].showvideo(std::move(clips[c].video), c == 0 ? first : 0, t.fps,
-                           c == 0 ? t.aframes - first : t.bframes, job.width, job.height, job.fit);
+                           c == 0 ? t.aframes - first : t.bframes, job.width, job.height, job.fit,
+                           job.pixelshape);
     }
     int const rate = writer.soundrate();
     soundcrossfade sound(sounds[0], sounds[1], rate, t.sample(t.overlapstart(), rate),
