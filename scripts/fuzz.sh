@@ -2,7 +2,8 @@
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) and runs them against the seed
 # corpora that the library's writers make.
 #
-#   scripts/fuzz.sh --smoke                    each target a few seconds (part of the test suite)
+#   scripts/fuzz.sh --smoke                    each target a few seconds, as many at once as
+#                                              there are processors (part of the test suite)
 #   scripts/fuzz.sh --long [SECONDS] [TARGET]  each target (or the named ones) SECONDS (default
 #                                              600) on FUZZ_JOBS parallel processes (default 6),
 #                                              growing the kept corpus in build/fuzz/corpus;
@@ -107,11 +108,15 @@ fi
 
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -dict=fuzz/vek.dict)
 mkdir -p "$build/findings"
-for target in "${targets[@]}"; do
-    program="$build/fuzz_$target"
-    corpus="$build/corpus/$target"
+
+# fuzz TARGET: fuzzes one target, its progress on standard output; fails on a finding.
+fuzz() {
+    local target=$1
+    local program="$build/fuzz_$target"
+    local corpus="$build/corpus/$target"
+    local log="$build/findings/$target.log"
+    local runner
     mkdir -p "$corpus"
-    log="$build/findings/$target.log"
     if [[ "$mode" == --smoke ]]; then
         runner=(-max_total_time="$seconds")
     else
@@ -123,14 +128,44 @@ for target in "${targets[@]}"; do
         "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
         awk '/ERROR:|runtime error:|Test unit written/ { shown = 1 } shown' "$log" >&2
         echo "fuzz $target: finding, see $build/findings" >&2
-        exit 1
+        return 1
     fi
     { grep -E '^#[0-9]+:? ' "$log" | tail -1; grep -E '^Done ' "$log" | tail -1; } || true
     # Forked workers go on past inputs that ran out of memory or time: findings all the same.
+    local ooms timeouts
     read -r ooms timeouts < <(grep -E '^#[0-9]+: ' "$log" | tail -1 |
         sed -nE 's|.*oom/timeout/crash: ([0-9]+)/([0-9]+)/.*|\1 \2|p') || true
     if ((${ooms:-0} + ${timeouts:-0} > 0)); then
         echo "fuzz $target: $ooms inputs ran out of memory, $timeouts out of time; see $build/findings" >&2
-        exit 1
+        return 1
     fi
+}
+
+if [[ "$mode" == --long ]]; then
+    for target in "${targets[@]}"; do
+        fuzz "$target" || exit 1
+    done
+    exit 0
+fi
+
+# The smoke runs are single processes of fixed length: as many at once as there are processors,
+# each one's report shown once it is over.
+failed=0
+running=()
+finish() {
+    local target=${running[0]}
+    running=("${running[@]:1}")
+    wait "${pids[$target]}" || failed=1
+    cat "$build/findings/$target.out"
+}
+declare -A pids
+for target in "${targets[@]}"; do
+    fuzz "$target" >"$build/findings/$target.out" 2>&1 &
+    pids[$target]=$!
+    running+=("$target")
+    ((${#running[@]} >= $(nproc))) && finish
 done
+while ((${#running[@]} > 0)); do
+    finish
+done
+exit $failed

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the library, its plug-ins, the vek command and the test suite for 32-bit Windows with
-# mingw-w64 and runs the suite under Wine, in a prefix of the build's own (scripts/wine.sh).
+# Builds the library, its plug-ins, the vek command and the test suite for 32-bit and 64-bit
+# Windows with mingw-w64 (build/windows-i686, build/windows-x86_64) and runs each suite under
+# Wine, in a prefix of the build's own that runs both (scripts/wine.sh).
+# test-windows.sh [TRIPLE...] names the targets when not both are wanted.
 # Tests listed in tests/windows-skips.txt are left out, each with its reason printed. Last, the
-# default job of the vek command is rendered by both builds and the frames must be the same
-# files (the Linux build, build/default, is made first by the test command).
+# default job of the vek command is rendered by the Linux build and by each Windows build, and
+# the frames must be the same files (the Linux build, build/default, is made first by the test
+# command).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-triples=(i686-w64-mingw32)
+triples=("$@")
+((${#triples[@]} > 0)) || triples=(i686-w64-mingw32 x86_64-w64-mingw32)
 scripts/windows-deps.sh "${triples[@]}"
 
 skips=()

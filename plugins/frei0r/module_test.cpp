@@ -181,6 +181,7 @@ TEST_F(frei0rmoduletest, InstancesOnManyThreadsRenderWhatOneRendersAlone) {
     }
     dissolve.destruct(alone);
     std::vector<std::thread> threads;
+    threads.reserve(8);
     std::vector<int> wrong(8, 0);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {

@@ -125,7 +125,9 @@ void writepng(fs::path const& path, pngcase const& c, int width, int height) {
         }
     }
     std::vector<std::vector<png_byte>> rows;
+    rows.reserve(std::size_t(height));
     std::vector<png_bytep> pointers;
+    pointers.reserve(std::size_t(height));
     for (int y = 0; y < height; ++y) {
         rows.push_back(pngrow(c, width, y));
     }

@@ -105,7 +105,8 @@ settings const& panel::current() const {
     return p->values;
 }
 
-bool panel::doevent(vekgui::dialog* dlg, unsigned long id, unsigned long event, long param) {
+bool panel::doevent(vekgui::dialog* dlg, unsigned long id, unsigned long event,
+                    vek::platform::longptr param) {
     if (dlg == nullptr) {
         return false;
     }
@@ -142,7 +143,7 @@ void panel::fill(vekgui::dialog& dlg) {
     enableback(dlg, s.ownback);
 }
 
-void panel::take(vekgui::dialog& dlg, unsigned long id, long param) {
+void panel::take(vekgui::dialog& dlg, unsigned long id, vek::platform::longptr param) {
     settings& s = p->values;
     switch (id) {
     case IDC_QUALITY:

@@ -38,14 +38,15 @@ class panel final : public vekgui::eventhandler {
     bool isopen() const;
     settings const& current() const;
 
-    bool doevent(vekgui::dialog* dlg, unsigned long id, unsigned long event, long param) override;
+    bool doevent(vekgui::dialog* dlg, unsigned long id, unsigned long event,
+                 vek::platform::longptr param) override;
 
   private:
     struct record;
     std::unique_ptr<record> p;
 
     void fill(vekgui::dialog& dlg);
-    void take(vekgui::dialog& dlg, unsigned long id, long param);
+    void take(vekgui::dialog& dlg, unsigned long id, vek::platform::longptr param);
 };
 
 } // namespace softengine

@@ -225,7 +225,7 @@ template <typename S> bool perspectivestep(S const& s, int y, int a, int b, text
 
 // The coordinate at which pixel i's colour is found, with colours shared by blocks of n pixels.
 [[gnu::always_inline]] inline float shadedat(int i, int n) {
-    return n == 1 ? float(i) + 0.5f : float((i / n) * n) + float(n) * 0.5f;
+    return n == 1 ? float(i) + 0.5f : float(i - i % n) + float(n) * 0.5f;
 }
 
 // Pixels first to last of a row; first > last: none.

@@ -173,6 +173,9 @@ vek::element* engine::clone() {
     return new (std::nothrow) engine(*this);
 }
 
+// The channels are the element's own: the plug-in base's set and get, which do nothing, are passed
+// over on purpose.
+// NOLINTBEGIN(bugprone-parent-virtual-call)
 void engine::set(unsigned short channel, unsigned long index, float* values) {
     element::set(channel, index, values);
 }
@@ -185,6 +188,7 @@ void engine::get(unsigned short channel, unsigned long index, float* values) {
 void engine::get(unsigned short channel, float* values) {
     element::get(channel, values);
 }
+// NOLINTEND(bugprone-parent-virtual-call)
 
 bool engine::beginsequence(vek::render* r) {
     p->scene.forgettextures();

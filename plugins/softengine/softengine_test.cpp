@@ -516,10 +516,10 @@ vek::object* cube(builder& b, vek::effect& e) {
         vek::point3d const q[6] = {at(-1, -1), at(-1, 1), at(1, 1),
                                    at(-1, -1), at(1, 1),  at(1, -1)};
         for (int i = 0; i < 6; ++i) {
-            o->setpoint(std::size_t(f * 6 + i), q[i]);
+            o->setpoint(std::size_t(f) * 6 + std::size_t(i), q[i]);
         }
-        o->setpolysurfacefront(std::size_t(f * 2), static_cast<unsigned short>(f));
-        o->setpolysurfacefront(std::size_t(f * 2 + 1), static_cast<unsigned short>(f));
+        o->setpolysurfacefront(std::size_t(f) * 2, static_cast<unsigned short>(f));
+        o->setpolysurfacefront(std::size_t(f) * 2 + 1, static_cast<unsigned short>(f));
     }
     vek::keypos k;
     o->getkeypos(k);

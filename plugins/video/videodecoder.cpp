@@ -426,9 +426,7 @@ void videodecoder::record::placepictures(std::vector<storedpacket> const& packet
         storedpacket const& p = packets[i];
         std::int64_t const decode = p.dts != AV_NOPTS_VALUE ? p.dts : expected;
         expected = decode + spacing;
-        if (alltimed) {
-            placed[i] = p.pts;
-        } else if (untimed) {
+        if (untimed) {
             placed[i] = start + std::int64_t(i) * spacing;
         } else if (p.pts != AV_NOPTS_VALUE) {
             placed[i] = p.pts;
@@ -719,6 +717,9 @@ videodecoder::~videodecoder() {
     delete m;
 }
 
+// The decoder moved from stays usable, closed; it needs a record of its own, and running out of
+// memory for that small one ends the program.
+// NOLINTNEXTLINE(bugprone-unhandled-exception-at-new)
 videodecoder::videodecoder(videodecoder&& other) noexcept : m(std::exchange(other.m, new record)) {}
 
 videodecoder& videodecoder::operator=(videodecoder&& other) noexcept {

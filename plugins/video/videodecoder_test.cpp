@@ -153,8 +153,9 @@ TEST_F(videodecodertest, colourfollowsthematrixandrangeofthefile) {
     std::filesystem::path const raw = temp.path() / "flat.yuv";
     {
         std::ofstream out(raw, std::ios::binary);
-        out << std::string(64 * 64, char(y)) << std::string(32 * 32, char(u))
-            << std::string(32 * 32, char(v));
+        out << std::string(std::size_t{64} * 64, char(y))
+            << std::string(std::size_t{32} * 32, char(u))
+            << std::string(std::size_t{32} * 32, char(v));
     }
     colourcase const cases[] = {
         {"bt601 limited", "smpte170m", "tv", 0.299, 0.114, false},
@@ -407,7 +408,7 @@ TEST_F(videodecodertest, framesgointoacallersbufferofanystride) {
     std::vector<unsigned char> buffer(stride * 120, 7);
     ASSERT_TRUE(decoder.readframe(17, buffer.data(), stride));
     EXPECT_EQ(readnumber(buffer.data(), stride, 160), 17);
-    EXPECT_EQ(buffer[160 * 4], 7); // the padding is left alone
+    EXPECT_EQ(buffer[std::size_t{160} * 4], 7); // the padding is left alone
     EXPECT_FALSE(decoder.readframe(3, buffer.data(), 160 * 4 - 4));
 }
 

@@ -115,6 +115,7 @@ TEST_F(checktool, everyfaultisnamedwithitselementandstopstherender) {
 
     fs::path const meshes = product.native("meshes");
     std::string const expected[] = {
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message, split to fit the line.
         "error: envelope 2000 \"Drive\": key 2 (time 0.5) holds a value that is not a finite "
         "number",
         "error: envelope 2000 \"Drive\": key 2 (time 0.5) has the unknown type 7",

@@ -166,7 +166,7 @@ template <class Visit> void visithead(Visit& v, vek::element& e) {
 
 #define VEK_FIELD(key, obj, getter, setter)                                                        \
     v(                                                                                             \
-        key, [&] { return obj.getter(); }, [&](auto const& x) { obj.setter(x); })
+        key, [&] { return (obj).getter(); }, [&](auto const& x) { (obj).setter(x); })
 
 template <class Visit> void visit(Visit& v, vek::options& o) {
     VEK_FIELD("reverse", o, getreverse, setreverse);

@@ -18,7 +18,8 @@ namespace {
 // The window's own handler: closing it ends the command's loop.
 struct closehandler : vekgui::eventhandler {
     bool closed = false;
-    bool doevent(vekgui::dialog* dlg, unsigned long, unsigned long event, long) override {
+    bool doevent(vekgui::dialog* dlg, unsigned long, unsigned long event,
+                 vek::platform::longptr) override {
         if (event == vekgui::event_close) {
             closed = true;
             dlg->setshow(false);

@@ -36,7 +36,7 @@ void fillblack(unsigned char* frame, std::size_t stride, std::uint32_t width, st
                 x = std::uint32_t(p.framex + p.framewidth - 1);
                 continue;
             }
-            unsigned char* pixel = row + 4 * x;
+            unsigned char* pixel = row + 4 * std::size_t(x);
             pixel[0] = pixel[1] = pixel[2] = 0;
             pixel[3] = 255;
         }
@@ -116,8 +116,9 @@ bool picturefitter::fit(unsigned char const* picture, int width, int height, std
                         std::size_t framestride) {
     placement const p = placepicture(width, height, sampleaspect, m->width, m->height, m->mode);
     fillblack(frame, framestride, m->width, m->height, p);
-    unsigned char const* source = picture + std::size_t(p.sourcey) * stride + 4 * p.sourcex;
-    unsigned char* target = frame + std::size_t(p.framey) * framestride + 4 * p.framex;
+    unsigned char const* source =
+        picture + std::size_t(p.sourcey) * stride + 4 * std::size_t(p.sourcex);
+    unsigned char* target = frame + std::size_t(p.framey) * framestride + 4 * std::size_t(p.framex);
     if (p.sourcewidth == p.framewidth && p.sourceheight == p.frameheight) {
         for (int y = 0; y < p.frameheight; ++y) {
             std::memcpy(target + y * framestride, source + y * stride,

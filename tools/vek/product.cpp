@@ -49,7 +49,7 @@ std::string findproduct(std::string& looked) {
 
 std::string useproduct(std::string& problem) {
     std::string looked;
-    std::string const product = findproduct(looked);
+    std::string product = findproduct(looked);
     if (product.empty()) {
         problem =
             "no product folder (looked in " + looked + "); build the project or set VEK_PRODUCT";

@@ -239,7 +239,7 @@ TEST(testpictures, differclearlyineverypartoftheframe) {
                     }
                 }
             }
-            EXPECT_GT(total / (30 * 40 * 3), 40) << "cell " << cx << "," << cy;
+            EXPECT_GT(total / (30L * 40 * 3), 40) << "cell " << cx << "," << cy;
         }
     }
     vekutil::image none;

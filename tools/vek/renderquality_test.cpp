@@ -92,6 +92,7 @@ TEST_F(renderquality, ameshwithonemorphsetdrawsasonewithout) {
         }
         std::string const name = "plane" + std::to_string(sets);
         std::ofstream(work / (name + ".json")) << mesh;
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one per case.
         ASSERT_EQ(vek("convert " + name + ".json " + name + ".vko").status, 0);
         std::ofstream(work / (name + "-effect.json"))
             << R"({"format": "vek effect", "chunks": [{"chunk": "HED2", "name": "Plane"},
@@ -105,6 +106,7 @@ TEST_F(renderquality, ameshwithonemorphsetdrawsasonewithout) {
             << nlohmann::json((work / (name + ".vko")).string()).dump()
             << R"(, "surfaces": [5000]}]})";
         vektest::commandoutcome const run =
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one per case.
             vek("render " + name + "-effect.json --frames 3 --size 32x24 --out " + name);
         ASSERT_EQ(run.status, 0) << run.err;
     }

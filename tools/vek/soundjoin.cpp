@@ -65,13 +65,16 @@ bool soundjoin::plan(std::string const& afile, std::string const& bfile, std::in
         soundpackets& track = c == 0 ? a : b;
         std::string const name = c == 0 ? "clip A's sound" : "clip B's sound";
         if (!track.read(c == 0 ? apath : bpath, reason) || track.parameters() == nullptr) {
-            reason = track.parameters() == nullptr
-                         ? (c == 0 ? "clip A" : "clip B") + std::string(" has no sound")
-                         : name + ": " + reason;
+            if (track.parameters() == nullptr) {
+                reason = c == 0 ? "clip A has no sound" : "clip B has no sound";
+            } else {
+                reason.insert(0, name + ": ");
+            }
             return false;
         }
         if (std::string const why = unframed(track); !why.empty()) {
-            reason = name + ": " + why;
+            reason = name + ": ";
+            reason += why;
             return false;
         }
     }

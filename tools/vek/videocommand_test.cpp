@@ -44,10 +44,10 @@ outcome shell(fs::path const& folder, std::string const& command) {
 // The picture of frame n of a clip: grey, a white band at the top, and bit b of n as a white
 // (1) or black (0) stripe in columns 8b to 8b + 7, rows 16 to 31.
 void drawnumbered(int n, std::vector<unsigned char>& rgb) {
-    rgb.assign(std::size_t(clipwidth * clipheight * 3), 100);
+    rgb.assign(std::size_t(clipwidth) * clipheight * 3, 100);
     for (int y = 0; y < clipheight; ++y) {
         for (int x = 0; x < clipwidth; ++x) {
-            unsigned char* p = &rgb[std::size_t((y * clipwidth + x) * 3)];
+            unsigned char* p = &rgb[(std::size_t(y) * clipwidth + x) * 3];
             if (y < 8) {
                 p[0] = p[1] = p[2] = 255;
             } else if (y >= 16 && y < 32) {
@@ -193,6 +193,7 @@ class videotool : public vektest::tempfoldertest {
 
 std::vector<int> counting(int from, int count, int step = 1) {
     std::vector<int> n;
+    n.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         n.push_back(from + i * step);
     }
@@ -300,7 +301,7 @@ TEST_F(videotool, clipsofanothershapearefittedfilledorstretched) {
         ASSERT_EQ(video.width, 96);
         ASSERT_EQ(video.frames.size(), 3u);
         for (auto const& frame : video.frames) {
-            int const red = frame[std::size_t((c.y * 96 + c.x) * 3)];
+            int const red = frame[(std::size_t(c.y) * 96 + c.x) * 3];
             EXPECT_GE(red, c.low);
             EXPECT_LE(red, c.high);
         }
@@ -560,8 +561,8 @@ TEST_F(videotool, asmartjoincopiesthesoundoutsidethecrossfadeandencodesthespanwi
 
         std::vector<float> const sound = decodesound(work, out);
         // Matroska keeps no note of the encoder's priming frame: it is decoded too.
-        std::size_t const lead = std::string(out) == "j.mkv" ? 2 * 1024 : 0;
-        ASSERT_GT(sound.size(), lead + 2 * 180000);
+        std::size_t const lead = std::string(out) == "j.mkv" ? std::size_t{2} * 1024 : 0;
+        ASSERT_GT(sound.size(), lead + std::size_t{2} * 180000);
         EXPECT_NEAR(double(sound.size() - lead) / 2 / 48000.0, 4.0, 0.03);
         std::size_t const aend = 2 * std::size_t(first);
         EXPECT_TRUE(std::equal(asound.begin(), asound.begin() + std::ptrdiff_t(aend),

@@ -360,8 +360,8 @@ struct videowriter::record {
             auto* left = reinterpret_cast<float*>(samples->data[0]);
             auto* right = reinterpret_cast<float*>(samples->data[1]);
             for (int i = 0; i < count; ++i) {
-                left[i] = pending[std::size_t(2 * i)];
-                right[i] = pending[std::size_t(2 * i + 1)];
+                left[i] = pending[2 * std::size_t(i)];
+                right[i] = pending[2 * std::size_t(i) + 1];
             }
         } else {
             std::copy_n(pending.begin(), 2 * count, reinterpret_cast<float*>(samples->data[0]));
@@ -373,15 +373,17 @@ struct videowriter::record {
         if (shortlast && !variable) {
             for (int c = 0; c < (sound->sample_fmt == AV_SAMPLE_FMT_FLTP ? 2 : 1); ++c) {
                 int const width = sound->sample_fmt == AV_SAMPLE_FMT_FLTP ? 1 : 2;
-                std::fill(reinterpret_cast<float*>(samples->data[c]) + width * count,
-                          reinterpret_cast<float*>(samples->data[c]) + width * capacity, 0.0f);
+                std::fill(
+                    reinterpret_cast<float*>(samples->data[c]) + std::ptrdiff_t(width) * count,
+                    reinterpret_cast<float*>(samples->data[c]) + std::ptrdiff_t(width) * capacity,
+                    0.0f);
             }
         } else {
             samples->nb_samples = count;
         }
         samples->pts = samplesdone;
         samplesdone += count;
-        pending.erase(pending.begin(), pending.begin() + 2 * count);
+        pending.erase(pending.begin(), pending.begin() + 2 * std::ptrdiff_t(count));
         bool const done = encode(sound, soundstream, samples, problem);
         samples->nb_samples = capacity;
         return done;

@@ -38,7 +38,7 @@ colorbtn_data* dataof(dialog* dlg, unsigned long id) {
     return reinterpret_cast<colorbtn_data*>(dlg->custom_getlong(id));
 }
 
-bool inside(colorbtn_data const* data, long param) {
+bool inside(colorbtn_data const* data, vek::platform::longptr param) {
     long const x = vek::platform::getx(param);
     long const y = vek::platform::gety(param);
     return data->left <= x && x <= data->right && data->top <= y && y <= data->bottom;
@@ -47,8 +47,9 @@ bool inside(colorbtn_data const* data, long param) {
 // A cancelled capture reports the control's window handle in place of a position. Only the
 // release of the button's own press, with the button up, is read as a position then: a
 // cancellation during a press, or one outside any press, opens nothing.
-bool iscancelledcapture(dialog* dlg, unsigned long id, long param, bool tracking) {
-    if (param != static_cast<long>(dlg->ctrl_gethandle(id))) {
+bool iscancelledcapture(dialog* dlg, unsigned long id, vek::platform::longptr param,
+                        bool tracking) {
+    if (param != static_cast<vek::platform::longptr>(dlg->ctrl_gethandle(id))) {
         return false;
     }
     bool const held = (vek::platform::getkeystate(vek::platform::VK_LBUTTON) & 0x8000) != 0;
@@ -92,7 +93,8 @@ colorbtn* getcolorbtn() {
     return &shared;
 }
 
-bool colorbtn::doevent(dialog* dlg, unsigned long id, unsigned long event, long param) {
+bool colorbtn::doevent(dialog* dlg, unsigned long id, unsigned long event,
+                       vek::platform::longptr param) {
     if (event == event_create) {
         return create(dlg, id);
     }
@@ -205,7 +207,8 @@ void colorbtn::choose(dialog* dlg, unsigned long id, colorbtn_data* data) {
     }
 }
 
-void colorbtn::release(dialog* dlg, unsigned long id, long param, colorbtn_data* data) {
+void colorbtn::release(dialog* dlg, unsigned long id, vek::platform::longptr param,
+                       colorbtn_data* data) {
     if (!iscancelledcapture(dlg, id, param, data->tracking) && inside(data, param)) {
         choose(dlg, id, data);
     }

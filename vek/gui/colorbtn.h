@@ -34,7 +34,8 @@ class VEK_API colorbtn : public eventhandler {
     ~colorbtn() = default;
 
     // False when the control has no data or its data cannot be made.
-    bool doevent(dialog* dlg, unsigned long id, unsigned long event, long param) override;
+    bool doevent(dialog* dlg, unsigned long id, unsigned long event,
+                 vek::platform::longptr param) override;
 
     // An empty title keeps the one there is.
     void settitle(dialog* dlg, unsigned long id, vekutil::text const& title);
@@ -48,7 +49,7 @@ class VEK_API colorbtn : public eventhandler {
     bool create(dialog* dlg, unsigned long id);
     void destroy(dialog* dlg, unsigned long id, colorbtn_data* data);
     void choose(dialog* dlg, unsigned long id, colorbtn_data* data);
-    void release(dialog* dlg, unsigned long id, long param, colorbtn_data* data);
+    void release(dialog* dlg, unsigned long id, vek::platform::longptr param, colorbtn_data* data);
 };
 
 // The shared colour button handler, made on first use and kept for the life of the process.

@@ -44,7 +44,8 @@ class colorbtntest : public vektest::dialtest {
         vektest::dialtest::SetUp();
         ASSERT_TRUE(d.custom_init(IDC_COLOUR, getcolorbtn()));
         // The colour reported with event_change lives only during the call.
-        events.react = [this](vekgui::dialog*, unsigned long id, unsigned long code, long param) {
+        events.react = [this](vekgui::dialog*, unsigned long id, unsigned long code,
+                              vek::platform::longptr param) {
             if (id == IDC_COLOUR && code == vekgui::event_change) {
                 reportedcolours.push_back(bytesof(*reinterpret_cast<vek::color const*>(param)));
             }

@@ -9,15 +9,15 @@ namespace vek::platform {
 
 namespace {
 
-void notify(unsigned long control, unsigned long code, long param) {
+void notify(unsigned long control, unsigned long code, longptr param) {
     unsigned long parent = getancestor(control, GA_PARENT);
     if (parent != 0) {
         sendmessage(parent, WM_COMMAND, makelong(getdlgctrlid(control), code), param);
     }
 }
 
-long handleof(unsigned long window) {
-    return static_cast<long>(window);
+longptr handleof(unsigned long window) {
+    return static_cast<longptr>(window);
 }
 
 void paint(unsigned long window) {
@@ -25,7 +25,7 @@ void paint(unsigned long window) {
     vek::platform::ulongptr dc = beginpaint(window, &info);
     if (dc != 0) {
         vekgui::draw surface(window, dc);
-        notify(window, notify_draw, reinterpret_cast<vek::platform::longptr>(&surface));
+        notify(window, notify_draw, reinterpret_cast<longptr>(&surface));
     }
     endpaint(window, &info);
 }
@@ -109,11 +109,11 @@ vek::platform::longptr customcontrolproc(unsigned long window, unsigned int mess
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
         if (unsigned long code = functionkeycode(wparam)) {
-            notify(window, notify_funckey, static_cast<long>(code));
+            notify(window, notify_funckey, static_cast<longptr>(code));
         }
         return 0;
     case WM_CHAR:
-        notify(window, notify_char, static_cast<long>(wparam));
+        notify(window, notify_char, static_cast<longptr>(wparam));
         return 0;
     case WM_MOUSEMOVE:
         notify(window, notify_mousemove, lparam);

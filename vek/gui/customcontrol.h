@@ -29,7 +29,7 @@ constexpr unsigned long notify_ctrldestroy = 254;
 // its window is destroyed, after the control has reported it.
 struct customrecord {
     vekgui::eventhandler* handler = nullptr;
-    long value = 0;
+    vek::platform::longptr value = 0;
 };
 
 // The window procedure of "VEKUSER" controls; their dialog is their parent window.

@@ -78,18 +78,18 @@ void makecolours() {
 }
 
 // The brush answering a control colour request, 0 for a control not so marked.
-long controlcolour(vek::platform::ulongptr dc, unsigned long control) {
+vek::platform::longptr controlcolour(vek::platform::ulongptr dc, unsigned long control) {
     auto marker = static_cast<unsigned long>(
         static_cast<std::uint32_t>(platform::getwindowlong(control, platform::GWLP_USERDATA)));
     if (marker == highlightmarker) {
         gdi::setbkmode(dc, gdi::TRANSPARENT);
-        return static_cast<long>(highlightbrush);
+        return static_cast<vek::platform::longptr>(highlightbrush);
     }
     if (marker == titlemarker) {
         gdi::setbkmode(dc, gdi::TRANSPARENT);
         gdi::settextcolor(dc, gdi::rgb(255, 255, 255));
         gdi::selectobject(dc, titlefont);
-        return static_cast<long>(titlebrush);
+        return static_cast<vek::platform::longptr>(titlebrush);
     }
     return 0;
 }
@@ -119,6 +119,7 @@ dialog::~dialog() {
     delete data;
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assigning a dialog takes nothing over.
 dialog& dialog::operator=(dialog const&) {
     return *this;
 }
@@ -262,12 +263,12 @@ void dialog::button_setimage(unsigned long id, unsigned long resourceid, unsigne
     if (button == 0 || resourceid > 0xFFFF) {
         return;
     }
-    unsigned long image = platform::loadimage(data->module, resourceid, kind);
+    gdi::handle const image = platform::loadimage(data->module, resourceid, kind);
     if (image == 0) {
         return;
     }
-    long before =
-        platform::sendmessage(button, platform::BM_SETIMAGE, kind, static_cast<long>(image));
+    vek::platform::longptr const before = platform::sendmessage(
+        button, platform::BM_SETIMAGE, kind, static_cast<vek::platform::longptr>(image));
     if (before != 0) {
         gdi::deleteobject(static_cast<gdi::handle>(before));
     }
@@ -359,17 +360,17 @@ dialog* dialog::finddialog(unsigned long dialogid) {
     return getroot()->findchild(dialogid);
 }
 
-bool dialog::sendevent(unsigned long id, unsigned long event, long param) {
+bool dialog::sendevent(unsigned long id, unsigned long event, vek::platform::longptr param) {
     return data->handler != nullptr && data->handler->doevent(this, id, event, param);
 }
 
 bool dialog::sendeventto(unsigned long dialogid, unsigned long id, unsigned long event,
-                         long param) {
+                         vek::platform::longptr param) {
     dialog* target = finddialog(dialogid);
     return target != nullptr && target->sendevent(id, event, param);
 }
 
-void dialog::sendtochildren(unsigned long id, unsigned long event, long param) {
+void dialog::sendtochildren(unsigned long id, unsigned long event, vek::platform::longptr param) {
     // A handler may change the tree: walk a copy of the list.
     std::vector<dialog*> children = data->children;
     for (dialog* child : children) {
@@ -378,7 +379,7 @@ void dialog::sendtochildren(unsigned long id, unsigned long event, long param) {
     }
 }
 
-void dialog::broadcastevent(unsigned long id, unsigned long event, long param) {
+void dialog::broadcastevent(unsigned long id, unsigned long event, vek::platform::longptr param) {
     dialog* root = getroot();
     root->sendevent(id, event, param);
     root->sendtochildren(id, event, param);
@@ -527,8 +528,8 @@ bool dialog::withinlimits(long width, long height) {
 }
 
 bool dialog::mapcommand(vek::platform::ulongptr wparam, vek::platform::longptr lparam,
-                        unsigned long& id, unsigned long& event, long& param, bool& custom,
-                        long& result) {
+                        unsigned long& id, unsigned long& event, vek::platform::longptr& param,
+                        bool& custom, vek::platform::longptr& result) {
     using namespace vek::platform;
     id = loword(wparam);
     unsigned long const code = hiword(wparam);
@@ -601,7 +602,7 @@ bool dialog::mapcommand(vek::platform::ulongptr wparam, vek::platform::longptr l
 
 bool dialog::map(unsigned int message, vek::platform::ulongptr wparam,
                  vek::platform::longptr lparam, unsigned long& id, unsigned long& event,
-                 long& param, bool& custom, long& result) {
+                 vek::platform::longptr& param, bool& custom, vek::platform::longptr& result) {
     using namespace vek::platform;
     switch (message) {
     case WM_INITDIALOG:
@@ -624,7 +625,7 @@ bool dialog::map(unsigned int message, vek::platform::ulongptr wparam,
         paintinfo paint;
         vek::platform::ulongptr dc = beginpaint(data->window, &paint);
         if (data->created && data->handler != nullptr) {
-            result = data->handler->doevent(this, 0, event_paint, static_cast<long>(dc)) ? 1 : 0;
+            result = data->handler->doevent(this, 0, event_paint, static_cast<longptr>(dc)) ? 1 : 0;
         }
         endpaint(data->window, &paint);
         break;
@@ -717,9 +718,9 @@ vek::platform::longptr dialog::procedure(unsigned long window, unsigned int mess
     eventhandler* handler = self->data->handler;
     unsigned long id = 0;
     unsigned long event = noevent;
-    long param = 0;
+    vek::platform::longptr param = 0;
     bool custom = false;
-    long result = 0;
+    vek::platform::longptr result = 0;
     if (!self->map(message, wparam, lparam, id, event, param, custom, result)) {
         return result;
     }

@@ -72,10 +72,11 @@ class VEK_API dialog {
     dialog* findchild(unsigned long dialogid);
     dialog* finddialog(unsigned long dialogid);
     // These call handlers whether or not the dialogs are created. False without a handler.
-    bool sendevent(unsigned long id, unsigned long event, long param);
-    bool sendeventto(unsigned long dialogid, unsigned long id, unsigned long event, long param);
-    void sendtochildren(unsigned long id, unsigned long event, long param);
-    void broadcastevent(unsigned long id, unsigned long event, long param);
+    bool sendevent(unsigned long id, unsigned long event, vek::platform::longptr param);
+    bool sendeventto(unsigned long dialogid, unsigned long id, unsigned long event,
+                     vek::platform::longptr param);
+    void sendtochildren(unsigned long id, unsigned long event, vek::platform::longptr param);
+    void broadcastevent(unsigned long id, unsigned long event, vek::platform::longptr param);
 
     // redraw, setshow and setenable do nothing unless created with a window.
     void redraw();
@@ -241,17 +242,17 @@ class VEK_API dialog {
 
     // Custom controls (class "VEKUSER") send their events to the handler bound with
     // custom_init, or to the dialog's handler while unbound. Binding makes a record holding the
-    // handler (not owned) and a long value, 0 at first, and calls the handler with event_create
-    // at once; false for a null handler or no control. The record goes with the control's
-    // window, after event_ctrldestroy, which a bound handler is given even while the whole
-    // dialog is being destroyed: it frees what its value points to then, and so must outlive
+    // handler (not owned) and a pointer-sized value, 0 at first, and calls the handler with
+    // event_create at once; false for a null handler or no control. The record goes with the
+    // control's window, after event_ctrldestroy, which a bound handler is given even while the
+    // whole dialog is being destroyed: it frees what its value points to then, and so must outlive
     // the control.
     bool custom_init(unsigned long id, eventhandler* handler);
     // False (0) when there is no control or it is not bound.
-    bool custom_setlong(unsigned long id, long value);
-    long custom_getlong(unsigned long id);
+    bool custom_setlong(unsigned long id, vek::platform::longptr value);
+    vek::platform::longptr custom_getlong(unsigned long id);
     // Calls the bound handler with (this dialog, id, event, param).
-    bool custom_sendevent(unsigned long id, unsigned long event, long param);
+    bool custom_sendevent(unsigned long id, unsigned long event, vek::platform::longptr param);
 
   private:
     struct record;
@@ -266,10 +267,11 @@ class VEK_API dialog {
     void forgetchildren();
     void leaveparent();
     bool map(unsigned int message, vek::platform::ulongptr wparam, vek::platform::longptr lparam,
-             unsigned long& id, unsigned long& event, long& param, bool& custom, long& result);
+             unsigned long& id, unsigned long& event, vek::platform::longptr& param, bool& custom,
+             vek::platform::longptr& result);
     bool mapcommand(vek::platform::ulongptr wparam, vek::platform::longptr lparam,
-                    unsigned long& id, unsigned long& event, long& param, bool& custom,
-                    long& result);
+                    unsigned long& id, unsigned long& event, vek::platform::longptr& param,
+                    bool& custom, vek::platform::longptr& result);
     bool withinlimits(long width, long height);
 };
 

@@ -32,7 +32,7 @@ struct event {
     dialog* dlg;
     unsigned long id;
     unsigned long code;
-    long param;
+    vek::platform::longptr param;
     bool operator==(event const&) const = default;
 };
 
@@ -45,9 +45,10 @@ std::ostream& operator<<(std::ostream& out, event const& e) {
 class recorder final : public vekgui::eventhandler {
   public:
     std::vector<event> events;
-    std::function<bool(dialog*, unsigned long, unsigned long, long)> react;
+    std::function<bool(dialog*, unsigned long, unsigned long, vek::platform::longptr)> react;
 
-    bool doevent(dialog* dlg, unsigned long id, unsigned long code, long param) override {
+    bool doevent(dialog* dlg, unsigned long id, unsigned long code,
+                 vek::platform::longptr param) override {
         events.push_back({dlg, id, code, param});
         return react ? react(dlg, id, code, param) : false;
     }
@@ -146,7 +147,7 @@ TEST_F(dialogtest, ATopLevelDialogReportsItsLifeInOrder) {
 
     // Escape clicks Cancel: the handler hears id 2 and destroys the dialog.
     r.events.clear();
-    r.react = [](dialog* dlg, unsigned long id, unsigned long code, long) {
+    r.react = [](dialog* dlg, unsigned long id, unsigned long code, vek::platform::longptr) {
         if (code == vekgui::event_change && id == static_cast<unsigned long>(IDCANCEL)) {
             dlg->destroy();
         }
@@ -363,7 +364,7 @@ TEST_F(dialogtest, EventsAreRoutedThroughTheTree) {
     EXPECT_EQ(r.events, (std::vector<event>{{&c, 1, 2, 3}}));
 
     r.events.clear();
-    r.react = [](dialog*, unsigned long, unsigned long, long) { return true; };
+    r.react = [](dialog*, unsigned long, unsigned long, vek::platform::longptr) { return true; };
     EXPECT_TRUE(c.sendeventto(IDD_MAIN, 9, 8, 7));
     EXPECT_EQ(r.events, (std::vector<event>{{&root, 9, 8, 7}}));
     EXPECT_FALSE(c.sendeventto(999, 9, 8, 7)) << "no such dialog";
@@ -455,7 +456,7 @@ TEST_F(dialogtest, TheLoopRunsUntilFinished) {
     dialog d;
     ASSERT_TRUE(d.create(module, IDD_MAIN, 0, &r));
     int ticks = 0;
-    r.react = [&ticks](dialog* dlg, unsigned long, unsigned long code, long) {
+    r.react = [&ticks](dialog* dlg, unsigned long, unsigned long code, vek::platform::longptr) {
         if (code == vekgui::event_timer && ++ticks == 3) {
             dlg->finishevents(33);
             EXPECT_TRUE(dlg->getfinish());
@@ -471,7 +472,7 @@ TEST_F(dialogtest, TheLoopRunsUntilFinished) {
 
     // Keys typed meanwhile go through the dialog's navigation.
     d.timer_set(1, 0);
-    r.react = [](dialog* dlg, unsigned long id, unsigned long code, long) {
+    r.react = [](dialog* dlg, unsigned long id, unsigned long code, vek::platform::longptr) {
         if (code == vekgui::event_change && id == static_cast<unsigned long>(IDCANCEL)) {
             dlg->finishevents(-5);
         }
@@ -486,7 +487,7 @@ TEST_F(dialogtest, TheLoopRunsUntilFinished) {
 TEST_F(dialogtest, AModalDialogRunsToItsEnd) {
     recorder r;
     dialog d;
-    r.react = [](dialog* dlg, unsigned long id, unsigned long code, long) {
+    r.react = [](dialog* dlg, unsigned long id, unsigned long code, vek::platform::longptr) {
         if (code == vekgui::event_init) {
             dlg->timer_set(3, 500);
         }
@@ -506,7 +507,8 @@ TEST_F(dialogtest, AModalDialogRunsToItsEnd) {
     recorder second;
     dialog modal;
     dialog panel;
-    second.react = [&panel, this](dialog* dlg, unsigned long, unsigned long code, long) {
+    second.react = [&panel, this](dialog* dlg, unsigned long, unsigned long code,
+                                  vek::platform::longptr) {
         if (code == vekgui::event_init) {
             EXPECT_TRUE(panel.create(module, IDD_PANEL, dlg, IDC_PLACE, nullptr));
             dlg->timer_set(3, 500);
@@ -691,7 +693,8 @@ char frameink(long x, long y, long w, long h) {
 TEST_F(dialogtest, ThePaintedDialogShowsTheToolkitsColours) {
     vekutil::image picture = stripes();
     recorder r;
-    r.react = [&picture](dialog* dlg, unsigned long id, unsigned long code, long param) {
+    r.react = [&picture](dialog* dlg, unsigned long id, unsigned long code,
+                         vek::platform::longptr param) {
         if (code == vekgui::event_paint) {
             vekgui::draw surface(dlg->gethandle(), static_cast<unsigned long>(param));
             surface.blitimage(30, 13, 30, 13, &picture);

@@ -25,11 +25,11 @@ namespace {
 constexpr long highlightmarker = 0x77777777;
 constexpr long titlemarker = 0x77777778;
 
-long slotof(unsigned long control) {
+vek::platform::longptr slotof(unsigned long control) {
     return platform::getwindowlong(control, platform::GWLP_USERDATA);
 }
 
-void setslot(unsigned long control, long value) {
+void setslot(unsigned long control, vek::platform::longptr value) {
     platform::setwindowlong(control, platform::GWLP_USERDATA, value);
 }
 
@@ -87,7 +87,7 @@ bool readitem(unsigned long control, unsigned int lengthrequest, unsigned int te
     return true;
 }
 
-long texparam(vekutil::text const& value) {
+vek::platform::longptr texparam(vekutil::text const& value) {
     return reinterpret_cast<vek::platform::longptr>(value.cstring());
 }
 
@@ -148,7 +148,7 @@ vek::platform::longptr filterproc(unsigned long window, unsigned int message,
 constexpr platform::windowproc filters[] = {filterproc<1>, filterproc<2>, filterproc<3>,
                                             filterproc<4>, filterproc<5>};
 
-bool isfilter(long procedure) {
+bool isfilter(vek::platform::longptr procedure) {
     for (platform::windowproc filter : filters) {
         if (procedure == reinterpret_cast<vek::platform::longptr>(filter)) {
             return true;
@@ -370,10 +370,10 @@ void dialog::field_init(unsigned long id, unsigned short type) {
     if (field == 0 || type < 1 || type > 5) {
         return;
     }
-    long const current = platform::getwindowlong(field, platform::GWLP_WNDPROC);
+    vek::platform::longptr const current = platform::getwindowlong(field, platform::GWLP_WNDPROC);
     // A field filtered already chains to the procedure from before its filter: the new filter
     // takes the old one's place instead of stacking on it.
-    long const chained = isfilter(current) ? slotof(field) : current;
+    vek::platform::longptr const chained = isfilter(current) ? slotof(field) : current;
     setslot(field, chained);
     platform::setwindowlong(field, platform::GWLP_WNDPROC,
                             reinterpret_cast<vek::platform::longptr>(filters[type - 1]));
@@ -623,7 +623,7 @@ bool dialog::custom_init(unsigned long id, eventhandler* handler) {
     return true;
 }
 
-bool dialog::custom_setlong(unsigned long id, long value) {
+bool dialog::custom_setlong(unsigned long id, vek::platform::longptr value) {
     platform::customrecord* record = boundrecord(ctrl_gethandle(id));
     if (record == nullptr) {
         return false;
@@ -632,12 +632,12 @@ bool dialog::custom_setlong(unsigned long id, long value) {
     return true;
 }
 
-long dialog::custom_getlong(unsigned long id) {
+vek::platform::longptr dialog::custom_getlong(unsigned long id) {
     platform::customrecord const* record = boundrecord(ctrl_gethandle(id));
     return record != nullptr ? record->value : 0;
 }
 
-bool dialog::custom_sendevent(unsigned long id, unsigned long event, long param) {
+bool dialog::custom_sendevent(unsigned long id, unsigned long event, vek::platform::longptr param) {
     platform::customrecord const* record = boundrecord(ctrl_gethandle(id));
     return record != nullptr && record->handler->doevent(this, id, event, param);
 }

@@ -30,7 +30,7 @@ namespace gdi = vek::platform::gdi;
 struct event {
     unsigned long id;
     unsigned long code;
-    long param;
+    vek::platform::longptr param;
     bool operator==(event const&) const = default;
 };
 
@@ -41,9 +41,10 @@ std::ostream& operator<<(std::ostream& out, event const& e) {
 class recorder final : public vekgui::eventhandler {
   public:
     std::vector<event> events;
-    std::function<void(dialog*, unsigned long, unsigned long, long)> react;
+    std::function<void(dialog*, unsigned long, unsigned long, vek::platform::longptr)> react;
 
-    bool doevent(dialog* dlg, unsigned long id, unsigned long code, long param) override {
+    bool doevent(dialog* dlg, unsigned long id, unsigned long code,
+                 vek::platform::longptr param) override {
         events.push_back({id, code, param});
         if (react) {
             react(dlg, id, code, param);
@@ -291,7 +292,7 @@ TEST_F(controlstest, RadioGroupsCheckOneButton) {
 
 TEST_F(controlstest, BindingACustomControlCallsItsHandlerAtOnce) {
     long seen = -1;
-    bound.react = [&](dialog* dlg, unsigned long id, unsigned long code, long) {
+    bound.react = [&](dialog* dlg, unsigned long id, unsigned long code, vek::platform::longptr) {
         if (code == vekgui::event_create) {
             seen = dlg->custom_getlong(id);
             dlg->custom_setlong(id, 77);
@@ -398,7 +399,8 @@ class owninghandler final : public vekgui::eventhandler {
     int live = 0;
     std::vector<long> destroyed;
 
-    bool doevent(dialog* dlg, unsigned long id, unsigned long code, long param) override {
+    bool doevent(dialog* dlg, unsigned long id, unsigned long code,
+                 vek::platform::longptr param) override {
         if (code == vekgui::event_create) {
             dlg->custom_setlong(
                 id, reinterpret_cast<vek::platform::longptr>(new long(static_cast<long>(id))));
@@ -427,7 +429,7 @@ TEST_F(controlstest, HandlersFreeTheirDataWhenTheWholeDialogGoes) {
 }
 
 TEST_F(controlstest, ABoundControlPaintsThroughItsHandler) {
-    bound.react = [](dialog*, unsigned long, unsigned long code, long param) {
+    bound.react = [](dialog*, unsigned long, unsigned long code, vek::platform::longptr param) {
         if (code == vekgui::event_draw) {
             auto* surface = reinterpret_cast<vekgui::draw*>(param);
             surface->setpen(0, 1, vek::color{1, 0, 0}, 0);

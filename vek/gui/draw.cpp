@@ -79,7 +79,7 @@ bool drawnfrombuffer(vekutil::image const& p) {
            static_cast<unsigned long long>(p.rowbytes) * p.height <= p.bufbytes;
 }
 
-saverecord* saveof(unsigned long save) {
+saverecord* saveof(vek::platform::ulongptr save) {
     auto* s = reinterpret_cast<saverecord*>(save);
     return s != nullptr && s->dc != 0 && s->bitmap != 0 ? s : nullptr;
 }
@@ -244,7 +244,7 @@ void draw::drawtext(long x, long y, vekutil::text const& s) {
     gdi::textout(data->dc, x, y, s.cstring(), static_cast<long>(s.length()));
 }
 
-unsigned long draw::createsave() {
+vek::platform::ulongptr draw::createsave() {
     gdi::handle const dc = gdi::createcompatibledc(data->dc);
     if (dc == 0) {
         return 0;
@@ -264,19 +264,19 @@ unsigned long draw::createsave() {
     return reinterpret_cast<vek::platform::ulongptr>(save);
 }
 
-void draw::saveimage(unsigned long save) {
+void draw::saveimage(vek::platform::ulongptr save) {
     if (saverecord const* s = saveof(save)) {
         gdi::bitblt(s->dc, 0, 0, data->width, data->height, data->dc, 0, 0, gdi::SRCCOPY);
     }
 }
 
-void draw::restoreimage(unsigned long save) {
+void draw::restoreimage(vek::platform::ulongptr save) {
     if (saverecord const* s = saveof(save)) {
         gdi::bitblt(data->dc, 0, 0, data->width, data->height, s->dc, 0, 0, gdi::SRCCOPY);
     }
 }
 
-void draw::freesave(unsigned long save) {
+void draw::freesave(vek::platform::ulongptr save) {
     if (saverecord* s = saveof(save)) {
         // The context goes first: a bitmap selected into it cannot be deleted.
         gdi::deletedc(s->dc);

@@ -62,10 +62,10 @@ class VEK_API draw {
 
     // An off-screen copy of the surface's size, 0 when it cannot be made. Saves belong to the
     // caller, who gives them back with freesave; save 0 is ignored everywhere.
-    unsigned long createsave();
-    void saveimage(unsigned long save);
-    void restoreimage(unsigned long save);
-    void freesave(unsigned long save);
+    vek::platform::ulongptr createsave();
+    void saveimage(vek::platform::ulongptr save);
+    void restoreimage(vek::platform::ulongptr save);
+    void freesave(vek::platform::ulongptr save);
 
     // The colours getsyscolor gives; any other number gives the window background.
     enum syscolour : unsigned short {

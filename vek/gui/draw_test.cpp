@@ -279,7 +279,7 @@ TEST_F(drawtest, SaveDrawRestoreLooksAsBefore) {
     d.setfill(bluecolor, true);
     d.rectangle(1, 1, 8, 6);
     std::string const before = client.art(inks);
-    unsigned long const save = d.createsave();
+    vek::platform::ulongptr const save = d.createsave();
     ASSERT_NE(save, 0u);
     d.saveimage(save);
     d.setfill(redcolor, true);

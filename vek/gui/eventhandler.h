@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vek/api.h"
+#include "vek/longptr.h"
 
 namespace vekgui {
 
@@ -45,7 +46,8 @@ class VEK_API eventhandler {
 
     // Called for every event of a dialog the handler is given to; the answer is the result of
     // the window message behind the event (true: handled).
-    virtual bool doevent(dialog* dlg, unsigned long id, unsigned long event, long param) = 0;
+    virtual bool doevent(dialog* dlg, unsigned long id, unsigned long event,
+                         vek::platform::longptr param) = 0;
 
   protected:
     ~eventhandler() = default;

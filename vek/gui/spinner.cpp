@@ -51,9 +51,9 @@ spinner_data* dataof(dialog* dlg, unsigned long id) {
 
 // A cancelled capture reports the control's window handle in place of a position; a release
 // of the button at the one point whose packed form equals the handle leaves the button up.
-bool iscancelledcapture(dialog* dlg, unsigned long id, long param) {
+bool iscancelledcapture(dialog* dlg, unsigned long id, vek::platform::longptr param) {
     bool const held = (vek::platform::getkeystate(vek::platform::VK_LBUTTON) & 0x8000) != 0;
-    return held && param == static_cast<long>(dlg->ctrl_gethandle(id));
+    return held && param == static_cast<vek::platform::longptr>(dlg->ctrl_gethandle(id));
 }
 
 vek::color syscolor(draw* surface, draw::syscolour which) {
@@ -73,7 +73,7 @@ void drawmark(draw* surface, spinner_data const* data, long angle) {
     float const c = std::cos(theta);
     float const s = std::sin(theta);
     long points[6];
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         auto const x = static_cast<float>(data->mark[i][0]);
         auto const y = static_cast<float>(data->mark[i][1]);
         auto const turnedx = static_cast<long>(c * x + s * y);
@@ -139,7 +139,8 @@ spinner* getspinner() {
     return &shared;
 }
 
-bool spinner::doevent(dialog* dlg, unsigned long id, unsigned long event, long param) {
+bool spinner::doevent(dialog* dlg, unsigned long id, unsigned long event,
+                      vek::platform::longptr param) {
     if (event == event_create) {
         return create(dlg, id);
     }
@@ -245,7 +246,8 @@ void spinner::destroy(dialog* dlg, unsigned long id, spinner_data* data) {
     dlg->custom_setlong(id, 0);
 }
 
-void spinner::command(dialog* dlg, unsigned long event, long param, spinner_data* data) {
+void spinner::command(dialog* dlg, unsigned long event, vek::platform::longptr param,
+                      spinner_data* data) {
     switch (event) {
     case event_change:
         data->value = param;

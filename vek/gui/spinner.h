@@ -33,7 +33,8 @@ class VEK_API spinner : public eventhandler {
     ~spinner() = default;
 
     // False only when the control has no data or its data cannot be made.
-    bool doevent(dialog* dlg, unsigned long id, unsigned long event, long param) override;
+    bool doevent(dialog* dlg, unsigned long id, unsigned long event,
+                 vek::platform::longptr param) override;
 
     // Stores the style without rebuilding the mark (command 100 does both).
     void setstyle(dialog* dlg, unsigned long id, long style);
@@ -50,7 +51,8 @@ class VEK_API spinner : public eventhandler {
     void dodraw(dialog* dlg, draw* surface, spinner_data* data);
     bool create(dialog* dlg, unsigned long id);
     void destroy(dialog* dlg, unsigned long id, spinner_data* data);
-    void command(dialog* dlg, unsigned long event, long param, spinner_data* data);
+    void command(dialog* dlg, unsigned long event, vek::platform::longptr param,
+                 spinner_data* data);
 };
 
 // The shared dial handler, made on first use and kept for the life of the process.

@@ -28,7 +28,9 @@ class spinnertest : public vektest::dialtest {
         events.events.clear();
     }
     long value() { return getspinner()->getvalue(&d, IDC_DIAL); }
-    void command(unsigned long code, long param) { d.custom_sendevent(IDC_DIAL, code, param); }
+    void command(unsigned long code, vek::platform::longptr param) {
+        d.custom_sendevent(IDC_DIAL, code, param);
+    }
     std::vector<dialogevent> reported(std::vector<unsigned long> const& codes) {
         return events.of(IDC_DIAL, codes);
     }

@@ -85,7 +85,7 @@ TEST(module, eachloadneedsitsrelease) {
 
 TEST(module, handlesitdidnothandoutareignored) {
     int object = 0;
-    unsigned long bogus = reinterpret_cast<ulongptr>(&object);
+    ulongptr bogus = reinterpret_cast<ulongptr>(&object);
     EXPECT_EQ(findentry(0, "plug_getcount"), nullptr);
     EXPECT_EQ(findentry(bogus, "plug_getcount"), nullptr);
     EXPECT_EQ(finddata(bogus, "vek_resource_script"), nullptr);

@@ -21,7 +21,7 @@ inline void writecachestamp(vekutil::file& f, std::uint16_t const (&stamp)[6]) {
     if (c.data == nullptr) {
         return;
     }
-    for (unsigned i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         vekutil::le::put16(c.data + 2 * i, stamp[i]);
     }
     f.writechunk(c);

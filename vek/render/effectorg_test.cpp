@@ -356,7 +356,8 @@ TEST_F(effectorgtest, damagedcaches) {
                 found.push_back(g + ":");
             }
             for (std::string const& i : inside) {
-                found.push_back(g + ":" + i);
+                found.push_back(g + ':');
+                found.back() += i;
             }
         }
         if (c.expected == names{"scan"}) {

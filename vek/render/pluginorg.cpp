@@ -36,7 +36,7 @@ char const pluginfolder[] = "{prodpath}:plugins:";
 // load. Entries found in one module during a scan share its single load.
 class moduleload {
   public:
-    moduleload(unsigned long handle) : handle(handle) {}
+    explicit moduleload(vek::platform::ulongptr handle) : handle(handle) {}
     ~moduleload() { vek::platform::freemodule(handle); }
     moduleload(moduleload const&) = delete;
     moduleload& operator=(moduleload const&) = delete;
@@ -54,7 +54,7 @@ class moduleload {
     plugcreatefunc create = nullptr;
 
   private:
-    unsigned long handle;
+    vek::platform::ulongptr handle;
 };
 
 // The module at a standard-form path, loaded; null when it cannot be loaded or lacks one of
@@ -64,7 +64,7 @@ std::shared_ptr<moduleload> loadmodule(text const& path) {
     if (!vek::platform::nativepath(vekutil::filesys::tosystem(path).cstring(), native)) {
         return nullptr;
     }
-    unsigned long const handle = vek::platform::loadmodule(native.c_str());
+    vek::platform::ulongptr const handle = vek::platform::loadmodule(native.c_str());
     if (handle == 0) {
         return nullptr;
     }

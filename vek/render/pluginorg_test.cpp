@@ -340,7 +340,7 @@ TEST_F(pluginorgtest, thecachefileholdsthestampandoneitemperentryinmaporder) {
              vektest::engine::mask, vektest::engine::filetypes);
     EXPECT_EQ(found[1].size, std::strlen(vektest::engine::name) + module.size() +
                                  std::strlen(vektest::engine::desc) +
-                                 std::strlen(vektest::engine::filetypes) + 4 * 5 + 10);
+                                 std::strlen(vektest::engine::filetypes) + std::size_t{4} * 5 + 10);
     EXPECT_EQ(found[1].data, expected);
     EXPECT_EQ(file.size(), 4 + 8 + 12 + 8 + expected.size());
 }

@@ -40,7 +40,7 @@ struct picture {
     int width = 0, height = 0;
     bool topfirst = false;
     std::vector<bgrapixel> pixels; // row by row from the top
-    bgrapixel at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+    bgrapixel at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
 // A TGA file of the picture: uncompressed, 32 bits, or 24 bits dropping alpha.
@@ -175,7 +175,7 @@ class expectation {
             for (int k = 0; k < digitwidth(p.digit); ++k) {
                 int const x = p.left + k, y = p.top + j;
                 if (x >= 0 && x < width && y >= 0 && y < height) {
-                    bgrapixel& target = pixels[std::size_t(y * width + x)];
+                    bgrapixel& target = pixels[std::size_t(y) * width + x];
                     bgrapixel const d = digitpixel(p.digit, k, j);
                     target = {d.blue, d.green, d.red, target.alpha};
                 }
@@ -192,7 +192,7 @@ class expectation {
         long wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                bgrapixel const want = pixels[std::size_t(y * width + x)];
+                bgrapixel const want = pixels[std::size_t(y) * width + x];
                 bgrapixel const got = pixelat(out, x, y);
                 if (!(got == want) && wrong++ == 0) {
                     first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " +

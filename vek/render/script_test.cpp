@@ -100,8 +100,8 @@ class script : public ::testing::Test {
             obj->createpoints(3);
         }
         obj->createsurfacelist(static_cast<unsigned short>(surfaces.size()));
-        for (unsigned short i = 0; i < surfaces.size(); ++i) {
-            obj->setsurfaceid(i, surfaces[i]);
+        for (std::size_t i = 0; i < surfaces.size(); ++i) {
+            obj->setsurfaceid(static_cast<unsigned short>(i), surfaces[i]);
         }
         return obj;
     }

@@ -62,7 +62,7 @@ gdi::colorref colourat(vekutil::image const& picture, std::uint32_t x, std::uint
     return picture.pixelbytes == 1 ? gdi::rgb(p[0], p[0], p[0]) : gdi::rgb(p[2], p[1], p[0]);
 }
 
-unsigned long bitmapof(vekutil::image const& picture) {
+gdi::handle bitmapof(vekutil::image const& picture) {
     if (picture.buffer == nullptr ||
         (picture.pixelbytes != 1 && picture.pixelbytes != 3 && picture.pixelbytes != 4)) {
         return 0;
@@ -86,7 +86,8 @@ unsigned long bitmapof(vekutil::image const& picture) {
 
 } // namespace
 
-unsigned long loadimage(vek::platform::ulongptr module, unsigned long id, unsigned long kind) {
+vek::platform::ulongptr loadimage(vek::platform::ulongptr module, unsigned long id,
+                                  unsigned long kind) {
     if (module == 0 || id > largeststringid) {
         return 0;
     }

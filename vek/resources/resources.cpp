@@ -27,7 +27,7 @@ struct scriptcache {
     scriptcache() { setreleasehook(forget); }
 
     std::mutex lock;
-    std::unordered_map<unsigned long, std::shared_ptr<resourcescript const>> scripts;
+    std::unordered_map<vek::platform::ulongptr, std::shared_ptr<resourcescript const>> scripts;
 };
 
 scriptcache& cache() {

@@ -145,7 +145,7 @@ TEST(resources, releasedmoduleisforgotten) {
 }
 
 // The pixels of a bitmap, row by row from the top.
-std::vector<gdi::colorref> pixelsof(unsigned long bitmap, long width, long height) {
+std::vector<gdi::colorref> pixelsof(gdi::handle bitmap, long width, long height) {
     gdi::handle dc = gdi::createcompatibledc(0);
     gdi::handle before = gdi::selectobject(dc, bitmap);
     std::vector<gdi::colorref> pixels;
@@ -178,7 +178,7 @@ TEST_P(imageresources, loadtheirpictureorgivenothing) {
     imagecase const& c = GetParam();
     vek::platform::ulongptr module = loadmodule(VEK_FIXTURE_TOOLKIT);
     ASSERT_NE(module, 0u);
-    unsigned long bitmap = loadimage(module, c.id, c.kind);
+    vek::platform::ulongptr bitmap = loadimage(module, c.id, c.kind);
     if (c.pixels.empty()) {
         EXPECT_EQ(bitmap, 0u);
     } else {

@@ -240,6 +240,7 @@ class scriptparser {
     }
 
     // `id ICON "file"` or `id BITMAP "file"`: the picture's file name, by kind and id.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): file is moved into the table.
     void image(scripttoken const& name, unsigned long kind, std::string file) {
         std::optional<long long> id = name.type == scripttoken::number
                                           ? std::optional<long long>(name.value)

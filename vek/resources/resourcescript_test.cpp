@@ -325,7 +325,9 @@ std::string doublingmacros(int levels) {
     std::string script = "#define D0 1\n";
     for (int i = 1; i <= levels; ++i) {
         std::string const before = "D" + std::to_string(i - 1);
-        script += "#define D" + std::to_string(i) + " (" + before + " + " + before + ")\n";
+        script += "#define D" + std::to_string(i);
+        script += " (" + before;
+        script += " + " + before + ")\n";
     }
     return script;
 }

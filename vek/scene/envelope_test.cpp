@@ -151,6 +151,7 @@ float reference(std::vector<refkey> const& keys, float x, std::size_t j) {
 
 envelope fromreference(std::vector<refkey> const& keys) {
     std::vector<envkey> converted;
+    converted.reserve(keys.size());
     for (refkey const& r : keys) {
         converted.push_back(makekey(r.time, r.values, r.type, {r.tension, r.continuity, r.bias}));
     }
@@ -160,7 +161,7 @@ envelope fromreference(std::vector<refkey> const& keys) {
 TEST(envelope, constructionsetstype) {
     envelope a;
     envelope b(7, 0.25f, 0.75f, 3, 0);
-    envelope c(b);
+    envelope c(b); // NOLINT(performance-unnecessary-copy-initialization): the copy is tested.
     EXPECT_EQ(a.getelementtype(), 1);
     EXPECT_EQ(b.getelementtype(), 1);
     EXPECT_EQ(c.getelementtype(), 1);
@@ -555,7 +556,7 @@ struct bytes {
         data.insert(data.end(), s, s + std::char_traits<char>::length(s));
         return *this;
     }
-    bytes& key(float time, point3d spline, std::uint16_t type, std::vector<float> values) {
+    bytes& key(float time, point3d spline, std::uint16_t type, std::vector<float> const& values) {
         f32(time).f32(spline.x).f32(spline.y).f32(spline.z).u16(type);
         u16(std::uint16_t(values.size()));
         for (float v : values) {

@@ -163,7 +163,7 @@ TEST(envkey, recordwithtoomanyvaluesisskipped) {
     vekutil::le::putfloat(bytes.data(), 0.75f);
     vekutil::le::put16(bytes.data() + 16, 1);
     vekutil::le::put16(bytes.data() + 18, 10);
-    for (unsigned i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < 10; ++i) {
         vekutil::le::putfloat(bytes.data() + 20 + 4 * i, float(i));
     }
     EXPECT_EQ(envkey::storedsize(bytes.data()), 60u);

@@ -287,7 +287,7 @@ void facenormals(objectstate& s) {
         float const ny = az * bx - ax * bz;
         float const nz = ax * by - ay * bx;
         float* n = &s.pointnormals[9 * t];
-        for (int corner = 0; corner < 3; ++corner) {
+        for (std::size_t corner = 0; corner < 3; ++corner) {
             n[3 * corner] = nx;
             n[3 * corner + 1] = ny;
             n[3 * corner + 2] = nz;

@@ -871,8 +871,8 @@ damagedmesh makedamagedmesh(object& o, std::uint32_t seed,
     unsigned long const n = 60 + seed % 3;
     fillpoints(o, n, seed);
     o.createsurfacelist(static_cast<unsigned short>(list.size()));
-    for (unsigned short i = 0; i < list.size(); ++i) {
-        o.setsurfaceptr(i, const_cast<surface*>(list[i]));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        o.setsurfaceptr(static_cast<unsigned short>(i), const_cast<surface*>(list[i]));
     }
     damagedmesh mesh;
     mesh.fronts.resize(o.getpolycount());
@@ -1400,6 +1400,7 @@ TEST_F(objectframe, flightrotationturnstransitionobjectsandendframeundoesit) {
         }
         obj.endframe(&r);
         obj.getkeypos(k);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): restored bit for bit.
         EXPECT_EQ(std::memcmp(&k, &start, sizeof k), 0);
     }
 }

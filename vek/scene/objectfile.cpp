@@ -134,13 +134,13 @@ void readpoints(object& o, cursor& in, unsigned long n) {
     unsigned long* shares = o.getpointshares();
     for (unsigned long i = 0; i < n; ++i) {
         unsigned char const* p = in.take(storedpointsize);
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < 3; ++k) {
             positions[3 * i + k] = vekutil::le::getfloat(p + 4 * k);
         }
-        for (int k = 0; k < 2; ++k) {
+        for (std::size_t k = 0; k < 2; ++k) {
             textures[2 * i + k] = vekutil::le::getfloat(p + 12 + 4 * k);
         }
-        for (int k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < 4; ++k) {
             colors[4 * i + k] = vekutil::le::getfloat(p + 20 + 4 * k);
         }
         shares[i] = vekutil::le::get32(p + 36);

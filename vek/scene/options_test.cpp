@@ -297,7 +297,7 @@ TEST(options, equalityseeseveryfield) {
 
 TEST(options, copiesassignmentandclone) {
     options const original = changed();
-    options copy(original);
+    options copy(original); // NOLINT(performance-unnecessary-copy-initialization): tested.
     EXPECT_TRUE(copy == original);
     EXPECT_TRUE(copy.gettextname() == "abc");
     options assigned;

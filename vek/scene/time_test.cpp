@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(codecase{24, 1, 0, 1, 0, "00:00:00:00"},
                     codecase{24, 1, 86399, 1, 0, "00:59:59:23"},
                     codecase{30, 1, 108000, 4, 0, "01:00:00:00"},
-                    codecase{30, 1, 3600 * 30 * 100, 4, 0, "100:00:00:00"},
+                    codecase{30, 1, 3600L * 30 * 100, 4, 0, "100:00:00:00"},
                     // Ticks inside a sample: the sub-frame part counts tenths or twentieths.
                     codecase{250, 10, 253, 2, 1, "00:00:01:00(.3)"},
                     codecase{500, 20, 20, 2, 2, "00:00:00:01(.00)"},

@@ -29,7 +29,7 @@ namespace vektest {
 struct dialogevent {
     unsigned long id;
     unsigned long code;
-    long param;
+    vek::platform::longptr param;
     bool operator==(dialogevent const&) const = default;
 };
 
@@ -41,9 +41,11 @@ inline std::ostream& operator<<(std::ostream& out, dialogevent const& e) {
 class dialogrecorder final : public vekgui::eventhandler {
   public:
     std::vector<dialogevent> events;
-    std::function<void(vekgui::dialog*, unsigned long, unsigned long, long)> react;
+    std::function<void(vekgui::dialog*, unsigned long, unsigned long, vek::platform::longptr)>
+        react;
 
-    bool doevent(vekgui::dialog* dlg, unsigned long id, unsigned long code, long param) override {
+    bool doevent(vekgui::dialog* dlg, unsigned long id, unsigned long code,
+                 vek::platform::longptr param) override {
         events.push_back({id, code, param});
         if (react) {
             react(dlg, id, code, param);

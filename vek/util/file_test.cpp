@@ -82,7 +82,7 @@ TEST(memorystream, ChecksumWrapsModulo32Bits) {
     std::uint64_t sum = 0;
     for (int i = 0; i < 20000 && sum <= 0xffffffffULL; ++i) {
         ASSERT_EQ(f.writechunk(makechunk("BYTE", {0xff, 0xff, 0xff, 0xff})), 0);
-        sum += 4 * 0xff;
+        sum += 4ULL * 0xff;
     }
     for (int i = 0; i < 17; ++i) {
         ASSERT_EQ(f.writechunk(big), 0);

@@ -303,6 +303,7 @@ image::image(image const& other) {
     copy(other);
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copy() does nothing for itself.
 image& image::operator=(image const& other) {
     copy(other);
     return *this;
@@ -581,7 +582,7 @@ bool image::read(chunk const& source) {
     bufheight = le::get32(p + 16);
     yoffset = le::get32(p + 20);
     xoffset = le::get32(p + 24);
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         aux[k] = le::get32(p + 28 + 4 * k);
         auxfloat[k] = le::getfloat(p + 44 + 4 * k);
     }
@@ -624,7 +625,7 @@ bool image::write(chunk& target) const {
     le::put32(p + 16, bufheight);
     le::put32(p + 20, yoffset);
     le::put32(p + 24, xoffset);
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         le::put32(p + 28 + 4 * k, aux[k]);
         le::putfloat(p + 44 + 4 * k, auxfloat[k]);
     }

@@ -319,10 +319,12 @@ TEST_P(ImageByType, AddressesFollowRowOrderAndOffsets) {
     for (std::uint32_t y = 0; y < im.height; ++y) {
         std::uint32_t const bufrow = roworder == 2 ? 1 + y : 1 + 2 - y;
         for (std::uint32_t x = 0; x < im.width; ++x) {
-            unsigned char* expected = im.buffer + bufrow * im.rowbytes + (x + 2) * t.bytes;
+            unsigned char* expected =
+                im.buffer + std::size_t(bufrow) * im.rowbytes + std::size_t(x + 2) * t.bytes;
             EXPECT_EQ(im.pixaddress(x, y), expected) << x << "," << y;
         }
-        EXPECT_EQ(im.rowaddress(y), im.buffer + bufrow * im.rowbytes + 2 * t.bytes);
+        EXPECT_EQ(im.rowaddress(y),
+                  im.buffer + std::size_t(bufrow) * im.rowbytes + std::size_t(2) * t.bytes);
     }
     im.byteoffset = 3;
     EXPECT_EQ(im.pixaddress(1, 1), at(im, 1, 1));
@@ -340,8 +342,9 @@ TEST_P(ImageByType, QuickflipReversesRowsAndKeepsThePicture) {
         EXPECT_EQ(im.roworder, roworder == 2 ? 1 : 2);
         EXPECT_EQ(viewbytes(im), picture);
         for (std::uint32_t row = 0; row < h; ++row) {
-            EXPECT_EQ(0, std::memcmp(im.buffer + row * im.rowbytes,
-                                     before.data() + (h - 1 - row) * im.rowbytes, im.rowbytes))
+            EXPECT_EQ(0, std::memcmp(im.buffer + std::size_t(row) * im.rowbytes,
+                                     before.data() + std::size_t(h - 1 - row) * im.rowbytes,
+                                     im.rowbytes))
                 << "buffer row " << row;
         }
     }
@@ -399,7 +402,7 @@ TEST(ImageAddressing, BottomUpRowZeroIsTheLastBufferRowUntilFlipped) {
     image im = makeimage(pixeltypes[3], 1, 2, 4);
     fillpattern(im);
     unsigned char* const top = im.rowaddress(0);
-    EXPECT_EQ(top, im.buffer + 3 * im.rowbytes);
+    EXPECT_EQ(top, im.buffer + 3 * std::size_t(im.rowbytes));
     std::vector<unsigned char> const toprow(top, top + im.rowbytes);
     im.quickflip();
     EXPECT_EQ(im.roworder, 2);
@@ -958,9 +961,9 @@ TEST(ImageConvertGuards, ViewsSharingABufferConvertPixelAfterPixel) {
         dst.width = 9;
         src.copyconvert(dst);
         for (std::uint32_t x = 0; x < 10; ++x) {
-            EXPECT_EQ(
-                std::vector<unsigned char>(im.buffer + x * t.bytes, im.buffer + (x + 1) * t.bytes),
-                first)
+            EXPECT_EQ(std::vector<unsigned char>(im.buffer + std::size_t(x) * t.bytes,
+                                                 im.buffer + std::size_t(x + 1) * t.bytes),
+                      first)
                 << x;
         }
     }
@@ -1051,6 +1054,7 @@ void expectsamefields(image const& a, image const& b) {
     EXPECT_EQ(a.xoffset, b.xoffset);
     EXPECT_EQ(a.yoffset, b.yoffset);
     EXPECT_EQ(0, std::memcmp(a.aux, b.aux, sizeof a.aux));
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the copy is to be bit for bit.
     EXPECT_EQ(0, std::memcmp(a.auxfloat, b.auxfloat, sizeof a.auxfloat));
     EXPECT_EQ(a.byteoffset, b.byteoffset);
     EXPECT_EQ(a.powwidth, b.powwidth);
@@ -1240,7 +1244,7 @@ chunk headerchunk(std::uint32_t size, std::uint8_t type, std::uint8_t rowalign, 
         p[2] = pixelbytes;
         p[3] = rowalign;
         std::uint32_t const fields[6] = {w, h, bufw, bufh, yoff, xoff};
-        for (int k = 0; k < 6; ++k) {
+        for (std::size_t k = 0; k < 6; ++k) {
             vekutil::le::put32(p + 4 + 4 * k, fields[k]);
         }
     }

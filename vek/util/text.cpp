@@ -173,6 +173,7 @@ text::~text() {
     cleanup();
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copy() does nothing for itself.
 text& text::operator=(text const& other) {
     copy(other);
     return *this;
@@ -671,6 +672,7 @@ void text::insert(unsigned long pos, char const* s) {
     }
     char const* const old = cstring();
     std::memcpy(buffer, old, pos);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the tail below brings the NUL.
     std::memcpy(buffer + pos, s, n);
     std::memcpy(buffer + pos + n, old + pos, m->count - pos + 1);
     delete[] m->buffer;

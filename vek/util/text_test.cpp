@@ -855,32 +855,9 @@ TEST(TextCompare, OrderIsTotalAndEqualOnlyForIdenticalBytes) {
     vektest::scopedenv locale("LC_ALL", "en_US.UTF-8");
     // "a\x01b" and "ab" are equal to the collation (control characters carry no weight).
     std::vector<text> const texts = {
-        "",
-        "a",
-        "A",
-        "a\x01",
-        "\x01"
-        "a",
-        "a\x01"
-        "b",
-        "ab",
-        "AB",
-        "co-op",
-        "coop",
-        "coa",
-        "it's",
-        "its",
-        "\xE9",
-        "e",
-        "E",
-        "\xC9",
-        "a b",
-        "ab ",
-        "\x7F",
-        "\x81",
-        "\x8D",
-        "1",
-        "\xB9",
+        "",      "a",    "A",   "a\x01", "\001a", "a\001b", "ab", "AB",
+        "co-op", "coop", "coa", "it's",  "its",   "\xE9",   "e",  "E",
+        "\xC9",  "a b",  "ab ", "\x7F",  "\x81",  "\x8D",   "1",  "\xB9",
     };
     for (text const& a : texts) {
         for (text const& b : texts) {

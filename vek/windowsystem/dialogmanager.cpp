@@ -347,7 +347,7 @@ bool enddialog(unsigned long dialog, long result) {
 longptr defdlgproc(unsigned long dialog, unsigned int message, ulongptr wparam, longptr lparam) {
     auto procedure = reinterpret_cast<windowproc>(getwindowlong(dialog, DWLP_DLGPROC));
     if (procedure != nullptr) {
-        long handled = procedure(dialog, message, wparam, lparam);
+        longptr const handled = procedure(dialog, message, wparam, lparam);
         if (handled != 0) {
             switch (message) {
             case WM_INITDIALOG:

@@ -245,7 +245,7 @@ TEST_F(dialogs, enterandescapereachthedialogfromanedit) {
 TEST_F(dialogs, editfieldstaketyping) {
     unsigned long dialog = form();
     unsigned long name = item(dialog, IDC_NAME);
-    for (unsigned int k : {'A', 'B', 'C'}) {
+    for (unsigned int k : {unsigned('A'), unsigned('B'), unsigned('C')}) {
         key(dialog, k);
     }
     EXPECT_EQ(text(name), "abc");

@@ -325,7 +325,7 @@ bool translatemessage(message const* msg) {
     return true;
 }
 
-long dispatchmessage(message const* msg) {
+longptr dispatchmessage(message const* msg) {
     if (msg == nullptr || (msg->window == 0 && msg->message != WM_TIMER)) {
         return 0;
     }

@@ -187,7 +187,7 @@ void sizepicture(windowrecord& record) {
 }
 
 void dropsurfaces(unsigned long window) {
-    std::vector<unsigned long> handles;
+    std::vector<ulongptr> handles;
     for (auto const& [dc, made] : windowstate().surfaces) {
         if (made->surface.window == window) {
             handles.push_back(dc);

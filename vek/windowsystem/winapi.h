@@ -1,6 +1,8 @@
 // Window-system constants: message numbers, styles, codes and keys with their Win32 values.
 #pragma once
 
+#include "vek/longptr.h"
+
 namespace vek::platform {
 
 // Window messages.
@@ -692,17 +694,17 @@ constexpr unsigned long IDC_ARROW = 32512;
 constexpr unsigned long makelong(unsigned long low, unsigned long high) {
     return (low & 0xFFFF) | ((high & 0xFFFF) << 16);
 }
-constexpr unsigned long loword(unsigned long value) {
-    return value & 0xFFFF;
+constexpr unsigned long loword(ulongptr value) {
+    return static_cast<unsigned long>(value & 0xFFFF);
 }
-constexpr unsigned long hiword(unsigned long value) {
-    return (value >> 16) & 0xFFFF;
+constexpr unsigned long hiword(ulongptr value) {
+    return static_cast<unsigned long>((value >> 16) & 0xFFFF);
 }
 // The signed coordinates of a packed mouse position.
-constexpr long getx(long value) {
+constexpr long getx(longptr value) {
     return static_cast<short>(value & 0xFFFF);
 }
-constexpr long gety(long value) {
+constexpr long gety(longptr value) {
     return static_cast<short>((value >> 16) & 0xFFFF);
 }
 

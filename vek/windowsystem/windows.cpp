@@ -622,11 +622,11 @@ longptr getwindowlong(unsigned long window, int index) {
     case GWLP_WNDPROC:
         return reinterpret_cast<longptr>(record->procedure);
     case GWLP_HINSTANCE:
-        return static_cast<long>(record->module);
+        return static_cast<longptr>(record->module);
     case GWLP_HWNDPARENT:
-        return static_cast<long>(record->parent != 0 ? record->parent : record->owner);
+        return static_cast<longptr>(record->parent != 0 ? record->parent : record->owner);
     case GWLP_ID:
-        return static_cast<long>(record->id);
+        return static_cast<longptr>(record->id);
     case GWL_STYLE:
         return static_cast<long>(record->style);
     case GWL_EXSTYLE:
@@ -636,10 +636,10 @@ longptr getwindowlong(unsigned long window, int index) {
     default:
         break;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + sizeof(long) > record->extra.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(longptr) > record->extra.size()) {
         return 0;
     }
-    long value = 0;
+    longptr value = 0;
     std::memcpy(&value, record->extra.data() + index, sizeof value);
     return value;
 }
@@ -649,7 +649,7 @@ longptr setwindowlong(unsigned long window, int index, longptr value) {
     if (record == nullptr) {
         return 0;
     }
-    long before = getwindowlong(window, index);
+    longptr const before = getwindowlong(window, index);
     switch (index) {
     case GWLP_WNDPROC:
         if (value == 0) {
@@ -680,7 +680,7 @@ longptr setwindowlong(unsigned long window, int index, longptr value) {
     default:
         break;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + sizeof(long) > record->extra.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(longptr) > record->extra.size()) {
         return 0;
     }
     std::memcpy(record->extra.data() + index, &value, sizeof value);

@@ -276,7 +276,7 @@ bool peekmessage(message* msg, unsigned long window, unsigned int min, unsigned 
 // the messages taken so far (US layout; Shift and Control as the keyboard gives them). True
 // when the message was a key message.
 bool translatemessage(message const* msg);
-long dispatchmessage(message const* msg);
+longptr dispatchmessage(message const* msg);
 
 // Focus and activation. setfocus sends WM_KILLFOCUS to the window losing the focus and
 // WM_SETFOCUS to the one gaining it, activating its top-level window first; 0 takes the focus

@@ -288,7 +288,7 @@ TEST_F(windows, framestylesshrinktheclientarea) {
 longptr limitedproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     if (message == WM_GETMINMAXINFO) {
         auto* info = reinterpret_cast<minmaxinfo*>(lparam);
-        long limits = getwindowlong(window, GWLP_USERDATA);
+        longptr limits = getwindowlong(window, GWLP_USERDATA);
         if ((limits & 1) != 0) {
             info->mintracksize = {200, 150};
         }
@@ -412,7 +412,7 @@ TEST_F(windows, paintinggoestothetoplevelpicture) {
     EXPECT_TRUE(endpaint(child, &paint));
     EXPECT_EQ(surfaceof(dc), nullptr);
 
-    unsigned long whole = getdc(child);
+    ulongptr whole = getdc(child);
     ASSERT_NE(surfaceof(whole), nullptr);
     EXPECT_EQ(surfaceof(whole)->clip.right, 31);
     EXPECT_EQ(releasedc(child, whole), 1);

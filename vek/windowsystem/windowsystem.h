@@ -55,7 +55,7 @@ struct windowrecord {
     unsigned long exstyle = 0;
     unsigned long id = 0;
     ulongptr module = 0;
-    long userdata = 0;
+    longptr userdata = 0;
     std::vector<unsigned char> extra;
     std::string text;
     windowrect rect; // in the parent's client coordinates; a top-level window's in the screen's

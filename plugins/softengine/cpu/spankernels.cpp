@@ -69,7 +69,7 @@ void copiedportable(copiedspan const& c) {
 // Blue with red and green with alpha are summed two at a time in the halves of a word.
 void averagedportable(std::uint32_t const* top, std::uint32_t const* bottom, std::uint32_t* out,
                       int count) {
-    for (int i = 0; i < count; ++i) {
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
         std::uint32_t const square[4] = {top[2 * i], top[2 * i + 1], bottom[2 * i],
                                          bottom[2 * i + 1]};
         std::uint32_t br = 0x00020002u, ga = 0x00020002u;
@@ -88,16 +88,16 @@ void perspectiveportable(texture const& t, rowvalues const& r, int first, int la
     double ends[2 * batch], weights[2 * batch];
     for (int from = 0; from < count; from += batch) {
         int const n = std::min(batch, count - from);
-        for (int i = 0; i < n; ++i) {
-            int const x = first + (from + i) * length;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            int const x = first + (from + int(i)) * length;
             ends[2 * i] = double(x) + 0.5;
             ends[2 * i + 1] = double(std::min(last, x + length - 1)) + 0.5;
         }
         for (int i = 0; i < 2 * n; ++i) {
             weights[i] = r.weight(ends[i]);
         }
-        for (int i = 0; i < n; ++i) {
-            int const x = first + (from + i) * length;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            int const x = first + (from + int(i)) * length;
             int const pixels = std::min(last, x + length - 1) - x + 1;
             texturestep step{};
             bool const ok = stepwith(t, r, ends[2 * i], ends[2 * i + 1], weights[2 * i],

@@ -198,10 +198,10 @@ TEST_P(spankernel, perspectivepiecesmatchtheportablekernel) {
     auto const between = [&m](double lo, double hi) {
         return lo + (hi - lo) * double(m.next()) / 4294967296.0;
     };
-    std::vector<std::uint32_t> pixels(64 * 48);
+    std::vector<std::uint32_t> pixels(std::size_t{64} * 48);
     softengine::texture tex;
     tex.top = reinterpret_cast<unsigned char const*>(pixels.data());
-    tex.stride = 64 * 4;
+    tex.stride = std::ptrdiff_t{64} * 4;
     tex.width = 64;
     tex.height = 48;
     for (int trial = 0; trial < 3000; ++trial) {

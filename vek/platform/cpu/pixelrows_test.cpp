@@ -25,7 +25,7 @@ using vek::platform::pixelrowfunction;
 using vek::platform::pixelrowkernels;
 
 void addalphadefinition(unsigned char const* s, unsigned char* d, std::uint32_t width) {
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::size_t x = 0; x < width; ++x) {
         d[4 * x] = s[3 * x];
         d[4 * x + 1] = s[3 * x + 1];
         d[4 * x + 2] = s[3 * x + 2];
@@ -34,7 +34,7 @@ void addalphadefinition(unsigned char const* s, unsigned char* d, std::uint32_t 
 }
 
 void dropalphadefinition(unsigned char const* s, unsigned char* d, std::uint32_t width) {
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::size_t x = 0; x < width; ++x) {
         d[3 * x] = s[4 * x];
         d[3 * x + 1] = s[4 * x + 1];
         d[3 * x + 2] = s[4 * x + 2];

@@ -12,7 +12,7 @@ using vek::platform::registryfile;
 using vek::platform::registryvalue;
 using keypath = registryfile::keypath;
 
-registryvalue stringvalue(std::string name, std::string characters) {
+registryvalue stringvalue(std::string name, std::string const& characters) {
     return {std::move(name), registryfile::stringtype, characters + '\0'};
 }
 
@@ -248,7 +248,7 @@ TEST(RegistryFile, RefusesWhatIsNotAStoreFile) {
     std::string const section = "[HKEY_CURRENT_USER\\K]\n";
     std::string const broken[] = {
         "",
-        "\xff\xfeW\0i\0n\0",
+        std::string("\xff\xfeW\0i\0n\0", 8),
         "Windows Registry Editor Version 4.00\n",
         "[HKEY_CURRENT_USER\\K]\n",
         head + "\"a\"=\"before any key\"\n",

@@ -22,11 +22,11 @@ struct buttondata : controldata {
     bool pushed = false;
     bool focused = false;
     bool spacedown = false;
-    unsigned long image = 0;
+    ulongptr image = 0;
 };
 
 struct staticdata : controldata {
-    unsigned long image = 0;
+    ulongptr image = 0;
 };
 
 template <typename data> data* dataof(unsigned long window) {
@@ -160,7 +160,7 @@ void buttonfocus(unsigned long window, bool gained) {
 
 constexpr long checksize = 13;
 
-unsigned long buttonimage(unsigned long window) {
+ulongptr buttonimage(unsigned long window) {
     buttondata* data = dataof<buttondata>(window);
     return data != nullptr && (styleof(window) & (BS_ICON | BS_BITMAP)) != 0 ? data->image : 0;
 }
@@ -169,7 +169,7 @@ unsigned long buttonimage(unsigned long window) {
 gdi::rect drawlabel(unsigned long window, ulongptr dc, gdi::rect const& area, unsigned int align) {
     long width = 0;
     long height = 0;
-    unsigned long image = buttonimage(window);
+    ulongptr image = buttonimage(window);
     if (image != 0 && imagesize(image, width, height)) {
         long x = align == gdi::DT_LEFT ? area.left : (area.left + area.right - width) / 2;
         long y = (area.top + area.bottom - height) / 2;
@@ -463,22 +463,22 @@ longptr buttonproc(unsigned long window, unsigned int message, ulongptr wparam, 
         return 0;
     case BM_SETIMAGE: {
         buttondata* data = dataof<buttondata>(window);
-        unsigned long before = data != nullptr ? data->image : 0;
+        ulongptr const before = data != nullptr ? data->image : 0;
         if (data != nullptr) {
-            data->image = static_cast<unsigned long>(lparam);
+            data->image = static_cast<ulongptr>(lparam);
             repaint(window);
         }
-        return static_cast<long>(before);
+        return static_cast<longptr>(before);
     }
     case BM_GETIMAGE: {
         buttondata* data = dataof<buttondata>(window);
-        return data != nullptr ? static_cast<long>(data->image) : 0;
+        return data != nullptr ? static_cast<longptr>(data->image) : 0;
     }
     case WM_ENABLE:
         repaint(window);
         return 0;
     case WM_SETTEXT: {
-        long result = defwindowproc(window, message, wparam, lparam);
+        longptr const result = defwindowproc(window, message, wparam, lparam);
         repaint(window);
         return result;
     }
@@ -547,23 +547,23 @@ longptr staticproc(unsigned long window, unsigned int message, ulongptr wparam, 
     case STM_SETICON:
     case STM_SETIMAGE: {
         staticdata* data = dataof<staticdata>(window);
-        unsigned long before = data != nullptr ? data->image : 0;
+        ulongptr const before = data != nullptr ? data->image : 0;
         if (data != nullptr) {
-            data->image = static_cast<unsigned long>(message == STM_SETICON ? wparam : lparam);
+            data->image = message == STM_SETICON ? wparam : static_cast<ulongptr>(lparam);
             repaint(window);
         }
-        return static_cast<long>(before);
+        return static_cast<longptr>(before);
     }
     case STM_GETICON:
     case STM_GETIMAGE: {
         staticdata* data = dataof<staticdata>(window);
-        return data != nullptr ? static_cast<long>(data->image) : 0;
+        return data != nullptr ? static_cast<longptr>(data->image) : 0;
     }
     case WM_ENABLE:
         repaint(window);
         return 0;
     case WM_SETTEXT: {
-        long result = defwindowproc(window, message, wparam, lparam);
+        longptr const result = defwindowproc(window, message, wparam, lparam);
         repaint(window);
         return result;
     }

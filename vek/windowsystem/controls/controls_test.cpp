@@ -124,8 +124,8 @@ TEST_F(controls, BitmapButtonsShowTheirImage) {
     gdi::fillrect(dc, all, red);
     gdi::selectobject(dc, old);
     gdi::deletedc(dc);
-    EXPECT_EQ(sendmessage(button, BM_SETIMAGE, IMAGE_BITMAP, static_cast<long>(bitmap)), 0);
-    EXPECT_EQ(sendmessage(button, BM_GETIMAGE, IMAGE_BITMAP, 0), static_cast<long>(bitmap));
+    EXPECT_EQ(sendmessage(button, BM_SETIMAGE, IMAGE_BITMAP, static_cast<longptr>(bitmap)), 0);
+    EXPECT_EQ(sendmessage(button, BM_GETIMAGE, IMAGE_BITMAP, 0), static_cast<longptr>(bitmap));
     vektest::pump();
     // Centred: (40 - 4) / 2 = 18 and (30 - 2) / 2 = 14 in the button.
     EXPECT_EQ(pixel(28, 24), gdi::rgb(255, 0, 0));

@@ -117,7 +117,7 @@ void drawarrowbutton(ulongptr dc, gdi::rect r, arrow direction, bool enabled, bo
     drawarrow(dc, face, direction, enabled);
 }
 
-bool imagesize(unsigned long image, long& width, long& height) {
+bool imagesize(ulongptr image, long& width, long& height) {
     auto* bitmap = gdi::findobject<gdi::bitmapobject>(image, gdi::objectkind::bitmap);
     if (bitmap == nullptr) {
         return false;
@@ -127,7 +127,7 @@ bool imagesize(unsigned long image, long& width, long& height) {
     return true;
 }
 
-void drawimage(ulongptr dc, unsigned long image, long x, long y) {
+void drawimage(ulongptr dc, ulongptr image, long x, long y) {
     auto* bitmap = gdi::findobject<gdi::bitmapobject>(image, gdi::objectkind::bitmap);
     if (bitmap == nullptr) {
         return;

@@ -50,9 +50,9 @@ void drawarrow(ulongptr dc, gdi::rect const& r, arrow direction, bool enabled);
 void drawarrowbutton(ulongptr dc, gdi::rect r, arrow direction, bool enabled, bool pushed);
 // The pixels of a bitmap (or icon) handle with its top-left corner at (x, y); pixels whose
 // alpha is below half are left alone, so icons keep their background.
-void drawimage(ulongptr dc, unsigned long image, long x, long y);
+void drawimage(ulongptr dc, ulongptr image, long x, long y);
 // The size of a bitmap handle's picture; false for a handle that is not a live bitmap.
-bool imagesize(unsigned long image, long& width, long& height);
+bool imagesize(ulongptr image, long& width, long& height);
 
 // The items from `top` down in rows of lineheight() in `area`: text in `ink`, selected items in
 // the highlight colours, the focus rectangle around item `focus` (-1: none).

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "vek/longptr.h"
+
 namespace vek::platform {
 
 struct listitem {
     std::string text;
-    long data = 0;
+    longptr data = 0;
     bool selected = false;
 };
 

@@ -22,7 +22,7 @@ namespace {
 
 struct tab {
     std::string text;
-    long param = 0;
+    longptr param = 0;
 };
 
 struct tabdata : controldata {

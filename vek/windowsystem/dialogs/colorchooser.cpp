@@ -71,7 +71,7 @@ void paintswatch(unsigned long window) {
 longptr swatchproc(unsigned long window, unsigned int message, ulongptr wparam, longptr lparam) {
     unsigned long const id = getdlgctrlid(window);
     windowproc const original = id == swatchid ? staticproc : buttonproc;
-    long const result = callwindowproc(original, window, message, wparam, lparam);
+    longptr const result = callwindowproc(original, window, message, wparam, lparam);
     if (message == WM_PAINT) {
         paintswatch(window);
     }
@@ -79,7 +79,7 @@ longptr swatchproc(unsigned long window, unsigned int message, ulongptr wparam, 
 }
 
 void makeswatch(unsigned long window, unsigned long rgb) {
-    long const original =
+    longptr const original =
         setwindowlong(window, GWLP_WNDPROC, reinterpret_cast<longptr>(swatchproc));
     windowproc& kept = getdlgctrlid(window) == swatchid ? staticproc : buttonproc;
     if (original != reinterpret_cast<longptr>(swatchproc)) {

@@ -277,7 +277,8 @@ template <typename F> struct texturedas {
     [[VEK_AVX2]] inline void prefetch(texelsteps const& piece, std::int64_t i) const {
         int const x = std::clamp(texelposition(piece.s + i * piece.ds) >> 8, 0, tex.width - 1);
         int const y = std::clamp(texelposition(piece.q + i * piece.dq) >> 8, 0, tex.height - 1);
-        unsigned char const* const p = tex.top + std::ptrdiff_t(y) * tex.stride + x * 4;
+        unsigned char const* const p =
+            tex.top + std::ptrdiff_t(y) * tex.stride + std::ptrdiff_t(x) * 4;
         _mm_prefetch(reinterpret_cast<char const*>(p), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<char const*>(p + (y + 1 < tex.height ? tex.stride : 0)),
                      _MM_HINT_T0);
@@ -362,19 +363,21 @@ template <typename F> struct copiedas {
         __m256i const opaque = _mm256_set1_epi32(int(0xFF000000u));
         for (int g = 0; g < groups; ++g) {
             int const x = s.first + 8 * g;
-            __m256i const source = load8(c.source + 8 * g);
+            std::ptrdiff_t const at = x - s.first;
+            __m256i const source = load8(c.source + at);
             if (c.under != nullptr) {
-                __m256i const under = _mm256_or_si256(load8(c.under + 8 * g), opaque);
+                __m256i const under = _mm256_or_si256(load8(c.under + at), opaque);
                 put8<F>(s, k, x, source, &under);
             } else {
                 put8<F>(s, k, x, source);
             }
         }
-        if (groups * 8 < length) {
+        int const done = groups * 8;
+        if (done < length) {
             copiedspan rest = c;
-            rest.cover.first = s.first + groups * 8;
-            rest.source += groups * 8;
-            rest.under = c.under != nullptr ? c.under + groups * 8 : nullptr;
+            rest.cover.first = s.first + done;
+            rest.source += done;
+            rest.under = c.under != nullptr ? c.under + done : nullptr;
             portablespans().copied(rest);
         }
     }
@@ -398,7 +401,7 @@ template <typename F> struct copiedas {
 [[gnu::target("avx2")]] void averagedavx2(std::uint32_t const* top, std::uint32_t const* bottom,
                                           std::uint32_t* out, int count) {
     __m256i const half = _mm256_set1_epi16(2);
-    int i = 0;
+    std::ptrdiff_t i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i const first = squaresums(load8(top + 2 * i), load8(bottom + 2 * i));
         __m256i const second = squaresums(load8(top + 2 * i + 8), load8(bottom + 2 * i + 8));
@@ -407,7 +410,7 @@ template <typename F> struct copiedas {
             _mm256_srli_epi16(_mm256_add_epi16(second, half), 2)); // pixels 0, 1, 4, 5, 2, 3, 6, 7
         store8(out + i, _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
     }
-    portablespans().averaged(top + 2 * i, bottom + 2 * i, out + i, count - i);
+    portablespans().averaged(top + 2 * i, bottom + 2 * i, out + i, count - int(i));
 }
 
 // The nearest 64-bit integers to v, rounding as llrint does, for |v| below 2^51: added to 1.5 x
