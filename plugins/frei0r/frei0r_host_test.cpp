@@ -123,13 +123,32 @@ class frei0rhosttest : public vektest::tempfoldertest {
         return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    // melt with the test profile; its frames go to folder/m0001.png, ... It renders them on
-    // `threads` threads and drops none (a positive real_time would drop frames it is late for).
-    bool melt(std::string const& arguments, fs::path const& folder, int threads = 1) {
-        fs::create_directories(folder);
-        return run("melt -profile " + quoted(temp.path() / "profile") + " " + arguments +
-                   " -consumer avformat:" + quoted(folder / "m%04d.png") +
-                   " vcodec=png terminate_on_pause=1 real_time=-" + std::to_string(threads));
+    // melt with the test profile; its `frames` frames go to folder/m0001.png, ... It renders
+    // them on `threads` threads and drops none (a positive real_time would drop frames it is late
+    // for). On a heavily loaded machine melt now and then loses its consumer as it starts: it
+    // writes no frame, or stops short, and then ends or waits for ever. Such a run is cut off
+    // after a while and run again; true when a run ended well with every frame.
+    bool melt(std::string const& arguments, fs::path const& folder, int frames, int threads = 1) {
+        bool ended = false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            ended = run("timeout -k 5 90 melt -profile " + quoted(temp.path() / "profile") + " " +
+                        arguments + " -consumer avformat:" + quoted(folder / "m%04d.png") +
+                        " vcodec=png terminate_on_pause=1 real_time=-" + std::to_string(threads));
+            if (ended && framesin(folder) == frames) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static int framesin(fs::path const& folder) {
+        int count = 0;
+        for (auto const& entry : fs::directory_iterator(folder)) {
+            count += entry.path().extension() == ".png" ? 1 : 0;
+        }
+        return count;
     }
 
     // A clip for melt: FFmpeg's decoder reads the picture (MLT's other picture readers need a
@@ -141,7 +160,7 @@ class frei0rhosttest : public vektest::tempfoldertest {
         return melt(clip(a) + " out=" + std::to_string(2 * frames - 1) + " " + clip(b) +
                         " out=" + std::to_string(2 * frames - 1) + " -mix " +
                         std::to_string(frames) + " -mixer " + mixer + " progress='0=0;-1=1'",
-                    folder, threads);
+                    folder, 3 * frames, threads);
     }
 
     // vek render's frames of the effect into folder/frame0001.png, ...
@@ -220,7 +239,7 @@ TEST_F(frei0rhosttest, MeltRendersAnMltProjectWithAVekTransition) {
            "    </transition>\n"
            "  </tractor>\n"
            "</mlt>\n";
-    ASSERT_TRUE(melt(quoted(temp.path() / "project.mlt"), temp.path() / "melt")) << log;
+    ASSERT_TRUE(melt(quoted(temp.path() / "project.mlt"), temp.path() / "melt", 50)) << log;
     ASSERT_TRUE(vekrender("Dissolve", 10, temp.path() / "vek")) << log;
     for (int i = 0; i < 10; ++i) {
         EXPECT_GE(psnr(picture(temp.path() / "melt" / framename("m", 21 + i)),
@@ -251,13 +270,12 @@ TEST_F(frei0rhosttest, MeltOnEightThreadsRendersTheFramesOfOne) {
     // (FFmpeg's now and then gives a blank picture there), its colour source is.
     std::string const mix = "color:#e04010 out=49 color:#1040e0 out=49 -mix 25 -mixer "
                             "frei0r.vek_cube progress='0=0;-1=1'";
-    ASSERT_TRUE(melt(mix, temp.path() / "one", 1)) << log;
+    ASSERT_TRUE(melt(mix, temp.path() / "one", 75, 1)) << log;
     // MLT on several threads now and then gets a frame wrong by itself, with frei0r's own
     // cross-fade as well (about one run in fifteen here): a run that differs is run again.
     std::vector<int> differing;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        fs::remove_all(temp.path() / "eight");
-        ASSERT_TRUE(melt(mix, temp.path() / "eight", 8)) << log;
+        ASSERT_TRUE(melt(mix, temp.path() / "eight", 75, 8)) << log;
         differing.clear();
         for (int i = 26; i <= 50; ++i) {
             if (psnr(picture(temp.path() / "one" / framename("m", i)),

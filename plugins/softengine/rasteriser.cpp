@@ -380,35 +380,51 @@ struct rowtarget {
     }
 };
 
+// Notes an opaque copy every pixel of which passes as the row's piece, or as part of it; false
+// when it does not extend the piece.
+bool notepiece(copiedspan const& c, rowtarget const& t) {
+    rowstate& st = *t.state;
+    int const lo = c.cover.first, hi = c.cover.last;
+    if (t.whole) {
+        st.background = false;
+        st.under = c.source;
+        st.from = 0, st.to = t.width - 1;
+    } else if (st.under == nullptr) {
+        st.under = c.source;
+        st.from = lo, st.to = hi;
+    } else if (lo == st.to + 1 && c.source == st.under + (lo - st.from)) {
+        st.to = hi;
+    } else if (hi + 1 == st.from && c.source + (st.from - lo) == st.under) {
+        st.under = c.source;
+        st.from = lo;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Writes the depths of a span every pixel of which passes, when the row holds its depths one by
+// one.
+void writedepths(spancover const& c) {
+    if (c.depth != nullptr) {
+        for (int x = c.first; x <= c.last; ++x) {
+            c.depth[x] = c.z0 + c.dz * (float(x) + 0.5f);
+        }
+    }
+}
+
 // A span whose texture positions fall on the pixel centres of one picture row, one pixel
 // further for each pixel of the span (a picture shown at its own size, as full-frame and
 // sliding layers are): the pixels are copied, with one colour and opacity for the triangle.
-// An untinted opaque copy is only noted while it extends the row's piece; a blended copy over
-// the piece's end reads both pictures and writes the row once.
+// An untinted opaque copy is only noted while it extends the row's piece (its depths written
+// at once where the row's depths are no longer two values, as later spans are tested against
+// them); a blended copy over the piece's end reads both pictures and writes the row once.
 void copyspan(copiedspan c, rowtarget const& t) {
     rowstate& st = *t.state;
     int const lo = c.cover.first, hi = c.cover.last;
-    if (t.pass && t.opaque && !c.cover.tinted) {
-        if (t.whole) {
-            st.background = false;
-            st.under = c.source;
-            st.from = 0, st.to = t.width - 1;
-            return;
-        }
-        if (st.under == nullptr) {
-            st.under = c.source;
-            st.from = lo, st.to = hi;
-            return;
-        }
-        if (lo == st.to + 1 && c.source == st.under + (lo - st.from)) {
-            st.to = hi;
-            return;
-        }
-        if (hi + 1 == st.from && c.source + (st.from - lo) == st.under) {
-            st.under = c.source;
-            st.from = lo;
-            return;
-        }
+    if (t.pass && t.opaque && !c.cover.tinted && notepiece(c, t)) {
+        writedepths(c.cover);
+        return;
     }
     if (!t.opaque && st.under != nullptr && lo >= st.from && hi <= st.to &&
         (lo == st.from || hi == st.to)) {

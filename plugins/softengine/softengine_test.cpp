@@ -464,6 +464,32 @@ TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
     s.r.endsequence();
 }
 
+// A small quad drawn first leaves a depth of its own on some rows, so the halves of the picture
+// drawn next in front cannot be told by two depths and the rows' depths are written out. A wide
+// quad drawn last behind the picture must still stay hidden wherever the picture lies, the
+// left half of its quad (copied as it stands) as much as the right.
+TEST_F(softengine, aquadbehindacopiedpicturestayshiddenonrowswithwrittendepths) {
+    session s(64, 48);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::object* first = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
+    vek::keypos k;
+    first->getkeypos(k);
+    k.position = {-1.0f, 0.0f, 0.0f};
+    k.scale = {0.25f, 0.25f, 1.0f};
+    first->setkeypos(k);
+    b.quad(b.surface({1, 1, 1, 1}, b.hostmedia(1)));
+    vek::object* last = b.quad(b.surface({0, 0, 1, 1}), -1.0f);
+    last->getkeypos(k);
+    k.scale = {2.0f, 2.0f, 1.0f};
+    last->setkeypos(k);
+    e.calcpointers();
+    s.r.beginsequence();
+    s.frame(0);
+    EXPECT_EQ(largestdifference(s.dest, s.host.tracks[0]), 0);
+    s.r.endsequence();
+}
+
 // A unit cube of six coloured faces, each face clockwise from outside.
 vek::object* cube(builder& b, vek::effect& e) {
     vek::color const colours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
