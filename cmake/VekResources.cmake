@@ -2,14 +2,18 @@
 #
 # Embeds a resource script (the .rc text form: string tables, dialog templates, #define
 # constants) in a module, shared library or program, where the library's platform layer finds
-# it at run time. The script becomes a byte array behind two symbols with C linkage that the
-# target exports: `vek_resource_script` (the bytes, followed by a NUL that is not counted) and
-# `vek_resource_script_size` (an unsigned long). The TGA pictures that the script's ICON and
-# BITMAP statements name, searched like local headers (beside the script, then in the
-# INCLUDE_DIRECTORIES), follow behind `vek_resource_files`
-# and `vek_resource_files_size` in the same way (see the table's layout below). A program gets ENABLE_EXPORTS for this. The
-# symbols have protected visibility: every module defines the same names, and each module's
-# own references must stay with its own copy.
+# it at run time. The TGA pictures that the script's ICON and BITMAP statements name, searched
+# like local headers (beside the script, then in the INCLUDE_DIRECTORIES), go into a table
+# beside it (see the table's layout below).
+#
+# On Windows the script text and the table are compiled by the resource compiler into the
+# target as RCDATA resources named VEK_SCRIPT and VEK_FILES. Elsewhere the script becomes a
+# byte array behind two symbols with C linkage that the target exports: `vek_resource_script`
+# (the bytes, followed by a NUL that is not counted) and `vek_resource_script_size` (an
+# unsigned long); the table follows behind `vek_resource_files` and `vek_resource_files_size`
+# in the same way. A program gets ENABLE_EXPORTS for this. The symbols have protected
+# visibility: every module defines the same names, and each module's own references must stay
+# with its own copy.
 #
 # Local headers that the script includes with #include "name" are put in place of their
 # #include lines when the script is embedded, searched beside the including file and then in
@@ -82,6 +86,14 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
     endforeach()
     set(${result} "${out}" PARENT_SCOPE)
   endfunction()
+  # The bytes of `hex` as lines of quoted strings for an RCDATA block, 32 bytes a line.
+  function(_vek_resources_rcdata hex result)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "%\\1" data "${hex}")
+    string(REPEAT "%[0-9a-f][0-9a-f]" 32 row)
+    string(REGEX REPLACE "(${row})" "\\1\"\n  \"" data "${data}")
+    string(REPLACE "%" "\\x" data "${data}")
+    set(${result} "  \"${data}\"" PARENT_SCOPE)
+  endfunction()
   set(images_hex "")
   string(REGEX MATCHALL "\n[ \t]*[A-Za-z0-9_]+[ \t]+(ICON|BITMAP)[ \t]+[^\n\"]*\"[^\"\n]+\""
          statements "\n${script}")
@@ -112,24 +124,37 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEK_RESOURCES_EMBED)
     _vek_resources_le32(${picture_size} picture_length)
     string(APPEND images_hex "${name_length}${name_hex}${picture_length}${picture_hex}")
   endforeach()
-  string(LENGTH "${images_hex}" images_size)
-  math(EXPR images_size "${images_size} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," images "${images_hex}")
-  string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
-  string(REGEX REPLACE "(${row})" "\\1\n" images "${images}")
-
-  string(HEX "${script}" hex)
-  string(LENGTH "${script}" size)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
-  string(REGEX REPLACE "(${row})" "\\1\n" bytes "${bytes}")
-  # A Windows module exports the symbols; its own references always stay with its own copy.
+  string(HEX "${script}" script_hex)
   if(VEK_RESOURCES_WINDOWS)
-    set(export "__declspec(dllexport)")
+    # Windows: a resource file for windres, both parts as RCDATA resources of fixed names,
+    # written as strings of \x escapes (windres adds no terminating NUL to RCDATA strings).
+    _vek_resources_rcdata("${script_hex}" script_data)
+    _vek_resources_rcdata("${images_hex}" images_data)
+    file(WRITE "${VEK_RESOURCES_OUTPUT}.new"
+"// Generated from ${VEK_RESOURCES_SCRIPT} by vek_add_resources; do not edit.
+LANGUAGE 0, 0
+VEK_SCRIPT RCDATA
+BEGIN
+${script_data}
+END
+VEK_FILES RCDATA
+BEGIN
+${images_data}
+END
+")
   else()
+    string(LENGTH "${images_hex}" images_size)
+    math(EXPR images_size "${images_size} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," images "${images_hex}")
+    string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
+    string(REGEX REPLACE "(${row})" "\\1\n" images "${images}")
+
+    string(LENGTH "${script}" size)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${script_hex}")
+    string(REGEX REPLACE "(${row})" "\\1\n" bytes "${bytes}")
+    # Every module defines the same names; its own references stay with its own copy.
     set(export "__attribute__((visibility(\"protected\")))")
-  endif()
-  file(WRITE "${VEK_RESOURCES_OUTPUT}.new"
+    file(WRITE "${VEK_RESOURCES_OUTPUT}.new"
 "// Generated from ${VEK_RESOURCES_SCRIPT} by vek_add_resources; do not edit.
 extern \"C\" {
 ${export} extern unsigned char const vek_resource_script[];
@@ -146,6 +171,7 @@ unsigned char const vek_resource_files[] = {
 ${images}0x00};
 unsigned long const vek_resource_files_size = ${images_size}UL;
 ")
+  endif()
   file(COPY_FILE "${VEK_RESOURCES_OUTPUT}.new" "${VEK_RESOURCES_OUTPUT}" ONLY_IF_DIFFERENT)
   file(REMOVE "${VEK_RESOURCES_OUTPUT}.new")
 
@@ -186,7 +212,11 @@ function(vek_add_resources target script)
   string(REPLACE ";" "|" include_dirs_arg "${include_dirs}")
 
   get_property(embedder GLOBAL PROPERTY _VEK_RESOURCES_FILE)
-  set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp")
+  if(WIN32)
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc")
+  else()
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp")
+  endif()
   add_custom_command(OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DVEK_RESOURCES_EMBED=1
             "-DVEK_RESOURCES_SCRIPT=${script}"
@@ -206,7 +236,7 @@ function(vek_add_resources target script)
   set_target_properties(${target}_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${target} PRIVATE ${target}_resources)
   set_target_properties(${target} PROPERTIES VEK_RESOURCE_SCRIPT "${script}")
-  if(type STREQUAL "EXECUTABLE")
+  if(type STREQUAL "EXECUTABLE" AND NOT WIN32)
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   endif()
 endfunction()

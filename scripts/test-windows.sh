@@ -25,8 +25,11 @@ exclude="$(IFS='|'; echo "${skips[*]}")"
 jobs="$(nproc)"
 for triple in "${triples[@]}"; do
     build="build/windows-${triple%%-*}"
+    # Optimised as the Linux builds are, without debugging information, which costs a quarter of
+    # the compile time.
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_BUILD_BENCH=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVEK_BUILD_BENCH=OFF >/dev/null
     cmake --build "$build"
     # Under heavy load Wine now and then loses a test process at start or exit (a page fault in
     # no code of ours, a pool thread that never wakes); a failed test runs again, up to three

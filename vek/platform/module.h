@@ -3,6 +3,9 @@
 
 #include "vek/longptr.h"
 
+#include <optional>
+#include <string_view>
+
 namespace vek::platform {
 
 // An entry point of a module; callers convert it to the function type they expect.
@@ -31,8 +34,13 @@ ulongptr mainmodule();
 // a loaded module gives null.
 entrypoint findentry(ulongptr module, char const* name);
 
-// The data object `name` that `module` itself exports, or null, under the rules of findentry.
-void const* finddata(ulongptr module, char const* name);
+// What vek_add_resources (cmake/VekResources.cmake) puts in a module: its resource script's
+// text, and the table of the pictures that the script's ICON and BITMAP statements name.
+enum class moduleresource { script, pictures };
+
+// The bytes of `which` that the build put in `module` itself, valid while the module stays
+// loaded, or nothing when it has none, under the rules of findentry.
+std::optional<std::string_view> findresource(ulongptr module, moduleresource which);
 
 // True when `extension` (without its dot) marks a module file: "DLL", and the platform's own
 // "so", both without regard to case.

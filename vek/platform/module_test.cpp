@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,7 +51,13 @@ TEST(module, findsthethreeentrypointsofausablemodule) {
     EXPECT_EQ(findentry(module, "plug_missing"), nullptr);
     EXPECT_EQ(findentry(module, ""), nullptr);
     EXPECT_EQ(findentry(module, nullptr), nullptr);
-    EXPECT_NE(finddata(module, "vek_resource_script"), nullptr);
+    std::optional<std::string_view> const script = findresource(module, moduleresource::script);
+    ASSERT_TRUE(script.has_value());
+    EXPECT_NE(script->find("IDS_HELLO           \"Hello\""), std::string_view::npos);
+    EXPECT_EQ(script->find('\0'), std::string_view::npos) << "the count takes no terminator";
+    std::optional<std::string_view> const pictures = findresource(module, moduleresource::pictures);
+    ASSERT_TRUE(pictures.has_value());
+    EXPECT_TRUE(pictures->empty()) << "the script names no pictures";
     freemodule(module);
 }
 
@@ -64,7 +72,8 @@ TEST(module, symbolsofdependenciesarenotthemodules) {
     EXPECT_EQ(findentry(module, "plug_getinfo"), nullptr);
     EXPECT_EQ(findentry(module, "fixture_strings_marker"), nullptr);
     EXPECT_EQ(findentry(module, "malloc"), nullptr);
-    EXPECT_EQ(finddata(module, "vek_resource_script"), nullptr);
+    EXPECT_FALSE(findresource(module, moduleresource::script).has_value());
+    EXPECT_FALSE(findresource(module, moduleresource::pictures).has_value());
     freemodule(module);
 }
 
@@ -88,7 +97,8 @@ TEST(module, handlesitdidnothandoutareignored) {
     ulongptr bogus = reinterpret_cast<ulongptr>(&object);
     EXPECT_EQ(findentry(0, "plug_getcount"), nullptr);
     EXPECT_EQ(findentry(bogus, "plug_getcount"), nullptr);
-    EXPECT_EQ(finddata(bogus, "vek_resource_script"), nullptr);
+    EXPECT_FALSE(findresource(bogus, moduleresource::script).has_value());
+    EXPECT_FALSE(findresource(0, moduleresource::script).has_value());
     freemodule(0);
     freemodule(bogus);
 }
@@ -97,10 +107,10 @@ TEST(module, mainprogramhasahandleofitsown) {
     ulongptr main = mainmodule();
     ASSERT_NE(main, 0u);
     EXPECT_EQ(mainmodule(), main);
-    EXPECT_NE(finddata(main, "vek_resource_script"), nullptr);
+    EXPECT_TRUE(findresource(main, moduleresource::script).has_value());
     EXPECT_EQ(findentry(main, "malloc"), nullptr);
     freemodule(main);
-    EXPECT_NE(finddata(main, "vek_resource_script"), nullptr);
+    EXPECT_TRUE(findresource(main, moduleresource::script).has_value());
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "vek/util/littleendian.h"
 #include "vek/util/tga.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,30 +22,27 @@ namespace vek::platform {
 
 namespace {
 
-// The symbols that the build's embedding step defines in a module (cmake/VekResources.cmake).
-constexpr char const filessymbol[] = "vek_resource_files";
-constexpr char const filessizesymbol[] = "vek_resource_files_size";
-
 // The bytes of the embedded file `name` of `module`: entries of a 4-byte name length, the name,
 // a 4-byte length and the bytes. An entry running past the table ends the search.
 std::string_view embeddedfile(vek::platform::ulongptr module, std::string const& name) {
-    auto const* table = static_cast<unsigned char const*>(finddata(module, filessymbol));
-    auto const* size = static_cast<unsigned long const*>(finddata(module, filessizesymbol));
-    if (table == nullptr || size == nullptr) {
+    std::optional<std::string_view> const files = findresource(module, moduleresource::pictures);
+    if (!files) {
         return {};
     }
-    unsigned long at = 0;
-    while (*size - at >= 4) {
-        unsigned long const namelength = vekutil::le::get32(table + at);
+    auto const* table = reinterpret_cast<unsigned char const*>(files->data());
+    std::size_t const size = files->size();
+    std::size_t at = 0;
+    while (size - at >= 4) {
+        std::size_t const namelength = vekutil::le::get32(table + at);
         at += 4;
-        if (*size - at < namelength || *size - at - namelength < 4) {
+        if (size - at < namelength || size - at - namelength < 4) {
             break;
         }
         std::string_view const entry(reinterpret_cast<char const*>(table + at), namelength);
         at += namelength;
-        unsigned long const length = vekutil::le::get32(table + at);
+        std::size_t const length = vekutil::le::get32(table + at);
         at += 4;
-        if (*size - at < length) {
+        if (size - at < length) {
             break;
         }
         if (entry == name) {

@@ -1,5 +1,5 @@
 // String and dialog resources: the resource script that the build embedded in a module, found
-// through its exported symbols and parsed once per module.
+// through the module layer and parsed once per module.
 #include "vek/resources/resources.h"
 
 #include "vek/platform/module.h"
@@ -8,16 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
 namespace vek::platform {
 
 namespace {
-
-// The symbols that the build's embedding step defines in a module (cmake/VekResources.cmake).
-constexpr char const scriptsymbol[] = "vek_resource_script";
-constexpr char const sizesymbol[] = "vek_resource_script_size";
 
 void forget(vek::platform::ulongptr module);
 
@@ -42,17 +39,16 @@ void forget(vek::platform::ulongptr module) {
 }
 
 std::shared_ptr<resourcescript const> parsemodule(vek::platform::ulongptr module) {
-    auto const* bytes = static_cast<char const*>(finddata(module, scriptsymbol));
-    auto const* size = static_cast<unsigned long const*>(finddata(module, sizesymbol));
-    if (bytes == nullptr || size == nullptr) {
+    std::optional<std::string_view> const text = findresource(module, moduleresource::script);
+    if (!text) {
         return nullptr;
     }
-    return std::make_shared<resourcescript const>(std::string_view(bytes, *size));
+    return std::make_shared<resourcescript const>(*text);
 }
 
 } // namespace
 
-// A module without a script is looked up again next time: it costs two symbol lookups, and
+// A module without a script is looked up again next time: it costs one resource lookup, and
 // no entry can outlive its module unnoticed.
 std::shared_ptr<resourcescript const> scriptof(vek::platform::ulongptr module) {
     scriptcache& store = cache();

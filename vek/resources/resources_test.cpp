@@ -138,6 +138,9 @@ TEST(resources, releasedmoduleisforgotten) {
 
     std::filesystem::remove(path);
     std::filesystem::copy_file(VEK_FIXTURE_BROKEN, path);
+    // Windows looks for a module's libraries in the module's own folder, not the program's.
+    std::filesystem::path const dependency(VEK_FIXTURE_STRINGS);
+    std::filesystem::copy_file(dependency, temp.path() / dependency.filename());
     ulongptr second = loadmodule(path.string().c_str());
     ASSERT_NE(second, 0u);
     EXPECT_EQ(loadstring(second, IDS_HELLO, buffer, sizeof buffer), 0u);

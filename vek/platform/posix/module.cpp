@@ -139,8 +139,17 @@ entrypoint findentry(ulongptr module, char const* name) {
     return reinterpret_cast<entrypoint>(findsymbol(module, name));
 }
 
-void const* finddata(ulongptr module, char const* name) {
-    return findsymbol(module, name);
+// The build defines each part behind two exported symbols: the bytes and their count.
+std::optional<std::string_view> findresource(ulongptr module, moduleresource which) {
+    bool const script = which == moduleresource::script;
+    auto const* bytes = static_cast<char const*>(
+        findsymbol(module, script ? "vek_resource_script" : "vek_resource_files"));
+    auto const* size = static_cast<unsigned long const*>(
+        findsymbol(module, script ? "vek_resource_script_size" : "vek_resource_files_size"));
+    if (bytes == nullptr || size == nullptr) {
+        return std::nullopt;
+    }
+    return std::string_view(bytes, *size);
 }
 
 bool ismoduleextension(char const* extension) {

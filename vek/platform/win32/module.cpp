@@ -129,8 +129,22 @@ entrypoint findentry(ulongptr module, char const* name) {
     return reinterpret_cast<entrypoint>(findsymbol(module, name));
 }
 
-void const* finddata(ulongptr module, char const* name) {
-    return reinterpret_cast<void const*>(findsymbol(module, name));
+// The build compiles each part into the module as a named RCDATA resource. The script's string
+// tables are not read with LoadString: the library parses the script's own tables, so that
+// both systems find the same strings.
+std::optional<std::string_view> findresource(ulongptr module, moduleresource which) {
+    HMODULE const handle = tohandle(module);
+    if (!isknown(handle)) {
+        return std::nullopt;
+    }
+    char const* const name = which == moduleresource::script ? "VEK_SCRIPT" : "VEK_FILES";
+    HRSRC const found = FindResourceA(handle, name, RT_RCDATA);
+    HGLOBAL const loaded = found != nullptr ? LoadResource(handle, found) : nullptr;
+    void const* const bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) {
+        return std::nullopt;
+    }
+    return std::string_view(static_cast<char const*>(bytes), SizeofResource(handle, found));
 }
 
 bool ismoduleextension(char const* extension) {
