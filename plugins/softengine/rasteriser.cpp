@@ -590,6 +590,18 @@ void spreadcolours(std::vector<std::uint32_t> const& colours, std::vector<std::u
     }
 }
 
+// The row values of row y with x counted in blocks of n pixels, block b's centre at b + 0.5.
+// The steps are floats widened and n is at most 4, so each scaled step and each product with a
+// block's position is exact before it is rounded: the values found equal those at the centres in
+// pixels.
+template <typename S> rowvalues blockrowvaluesof(S const& s, int y, int n) {
+    rowvalues r = rowvaluesof(s, shadedat(y, n));
+    r.diw *= n;
+    r.du *= n;
+    r.dv *= n;
+    return r;
+}
+
 // Finds the colours of blocks first..last of row y's block row into held; false when the
 // positions are too large to step.
 template <typename S>
@@ -597,18 +609,20 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
                 blockcolours& held) {
     int const start = first - first % perspectivechunk;
     int const blocks = last - start + 1;
+    int const count = (blocks + perspectivechunk - 1) / perspectivechunk;
     thread_local std::vector<texelsteps> pieces;
-    pieces.clear();
-    float const cy = shadedat(y, n);
-    auto const centre = [&](int k) { return double(shadedat((start + k) * n, n)); };
-    for (int k = 0; k < blocks; k += perspectivechunk) {
-        int const end = std::min(blocks - 1, k + perspectivechunk - 1);
-        texturestep step{};
-        if (!stepbetween(s, cy, centre(k), centre(end), end - k + 1, step)) {
+    pieces.resize(std::size_t(count));
+    rowvalues const r = blockrowvaluesof(s, y, n);
+    constexpr int batch = 64;
+    bool stepped[batch];
+    for (int from = 0; from < count; from += batch) {
+        int const pieceshere = std::min(batch, count - from);
+        chosenspans().perspective(*s.m.tex, r, start + from * perspectivechunk, last,
+                                  perspectivechunk, pieceshere, pieces.data() + from, stepped);
+        if (!std::all_of(stepped, stepped + pieceshere, [](bool ok) { return ok; })) {
             held.triangle = nullptr;
             return false;
         }
-        pieces.push_back({step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, end - k + 1)});
     }
     held.colours.resize(std::size_t(blocks));
     texturedspan shaded = span;
