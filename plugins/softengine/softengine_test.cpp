@@ -464,6 +464,44 @@ TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
     s.r.endsequence();
 }
 
+// More slanted quads side by side than a row keeps the depths of before writing them out, and a
+// wide quad behind them drawn last: it shows only between them, plain and antialiased.
+TEST_F(softengine, aquadbehindmanyslantedonesshowsonlybetweenthem) {
+    constexpr int count = 12, spacing = 8;
+    session s(count * spacing, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::surface* green = b.surface({0, 1, 0, 1});
+    vek::keypos k;
+    for (int i = 0; i < count; ++i) {
+        vek::object* q = b.quad(green);
+        q->getkeypos(k);
+        k.position = {-2.0f + 4.0f * (float(i) + 0.5f) / count, 0.0f, 0.0f};
+        k.rotation = {0.0f, 30.0f, 0.0f};
+        k.scale = {0.05f, 0.5f, 1.0f};
+        q->setkeypos(k);
+    }
+    vek::object* behind = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
+    behind->getkeypos(k);
+    k.scale = {2.0f, 2.0f, 1.0f};
+    behind->setkeypos(k);
+    e.calcpointers();
+    s.r.beginsequence();
+    for (unsigned short antialias : {0, 1}) {
+        b.opts->setantialias(antialias);
+        s.frame(0);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            rgb const on = pixelof(s.dest, i * spacing + spacing / 2, 12);
+            rgb const between = pixelof(s.dest, (i + 1) * spacing - 1, 12);
+            EXPECT_EQ(on.g, 255) << "quad " << i << ", antialias " << antialias;
+            EXPECT_EQ(on.r, 0) << "quad " << i << ", antialias " << antialias;
+            EXPECT_EQ(between.r, 255) << "after quad " << i << ", antialias " << antialias;
+            EXPECT_EQ(between.g, 0) << "after quad " << i << ", antialias " << antialias;
+        }
+    }
+    s.r.endsequence();
+}
+
 // A small quad drawn first leaves a depth of its own on some rows, so the halves of the picture
 // drawn next in front cannot be told by two depths and the rows' depths are written out. A wide
 // quad drawn last behind the picture must still stay hidden wherever the picture lies, the
