@@ -144,6 +144,13 @@ class builder {
         return mesh({bl, tl, tr, bl, tr, br}, {tbl, ttl, ttr, tbl, ttr, tbr}, s);
     }
 
+    // The object placed at position, turned by rotation (degrees about x, y and z) and scaled.
+    static vek::object* placed(vek::object* o, vek::point3d position, vek::point3d rotation,
+                               vek::point3d scale) {
+        o->setkeypos(vek::keypos{position, rotation, scale});
+        return o;
+    }
+
     // A linear envelope on a channel of target from the values at 0 to those at 1.
     void animate(vek::element* target, unsigned short channel, std::vector<float> const& from,
                  std::vector<float> const& to) {
@@ -442,16 +449,8 @@ TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
     session s(32, 24);
     vek::effect& e = *s.r.geteffect();
     builder b(e);
-    vek::object* front = b.quad(b.surface({0, 1, 0, 1}));
-    vek::keypos k;
-    front->getkeypos(k);
-    k.rotation = {0.0f, 30.0f, 0.0f};
-    k.scale = {0.5f, 0.5f, 1.0f};
-    front->setkeypos(k);
-    vek::object* behind = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
-    behind->getkeypos(k);
-    k.scale = {2.0f, 2.0f, 1.0f};
-    behind->setkeypos(k);
+    builder::placed(b.quad(b.surface({0, 1, 0, 1})), {0, 0, 0}, {0, 30, 0}, {0.5f, 0.5f, 1});
+    builder::placed(b.quad(b.surface({1, 0, 0, 1}), -1.0f), {0, 0, 0}, {0, 0, 0}, {2, 2, 1});
     e.calcpointers();
     s.r.beginsequence();
     s.frame(0);
@@ -472,19 +471,11 @@ TEST_F(softengine, aquadbehindmanyslantedonesshowsonlybetweenthem) {
     vek::effect& e = *s.r.geteffect();
     builder b(e);
     vek::surface* green = b.surface({0, 1, 0, 1});
-    vek::keypos k;
     for (int i = 0; i < count; ++i) {
-        vek::object* q = b.quad(green);
-        q->getkeypos(k);
-        k.position = {-2.0f + 4.0f * (float(i) + 0.5f) / count, 0.0f, 0.0f};
-        k.rotation = {0.0f, 30.0f, 0.0f};
-        k.scale = {0.05f, 0.5f, 1.0f};
-        q->setkeypos(k);
+        float const x = -2.0f + 4.0f * (float(i) + 0.5f) / count;
+        builder::placed(b.quad(green), {x, 0, 0}, {0, 30, 0}, {0.05f, 0.5f, 1});
     }
-    vek::object* behind = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
-    behind->getkeypos(k);
-    k.scale = {2.0f, 2.0f, 1.0f};
-    behind->setkeypos(k);
+    builder::placed(b.quad(b.surface({1, 0, 0, 1}), -1.0f), {0, 0, 0}, {0, 0, 0}, {2, 2, 1});
     e.calcpointers();
     s.r.beginsequence();
     for (unsigned short antialias : {0, 1}) {
@@ -510,17 +501,10 @@ TEST_F(softengine, aquadbehindacopiedpicturestayshiddenonrowswithwrittendepths) 
     session s(64, 48);
     vek::effect& e = *s.r.geteffect();
     builder b(e);
-    vek::object* first = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
-    vek::keypos k;
-    first->getkeypos(k);
-    k.position = {-1.0f, 0.0f, 0.0f};
-    k.scale = {0.25f, 0.25f, 1.0f};
-    first->setkeypos(k);
+    builder::placed(b.quad(b.surface({1, 0, 0, 1}), -1.0f), {-1, 0, 0}, {0, 0, 0},
+                    {0.25f, 0.25f, 1});
     b.quad(b.surface({1, 1, 1, 1}, b.hostmedia(1)));
-    vek::object* last = b.quad(b.surface({0, 0, 1, 1}), -1.0f);
-    last->getkeypos(k);
-    k.scale = {2.0f, 2.0f, 1.0f};
-    last->setkeypos(k);
+    builder::placed(b.quad(b.surface({0, 0, 1, 1}), -1.0f), {0, 0, 0}, {0, 0, 0}, {2, 2, 1});
     e.calcpointers();
     s.r.beginsequence();
     s.frame(0);
