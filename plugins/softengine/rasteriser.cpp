@@ -252,13 +252,12 @@ template <typename T> void fillaround(T* row, int width, T value, pixelrange a, 
 // it (from, to) may be a picture row laid opaquely over it, still to be copied. That piece grows
 // while the halves of a picture's quad lay their spans side by side, and a blended layer over it
 // reads both pictures and writes the row once. Its depth likewise is one value with one piece of
-// another until a span leaves depths that differ; opaque spans that pass everywhere may first
-// write theirs side by side, the rest of the row's depths following only when a span is tested.
+// another until a span leaves depths that differ; the depths of opaque spans that pass everywhere
+// are kept as their planes, the row's depths written only when a span is tested against them.
 // Pixels that spans have laid side by side, first to last: none while first > last.
 struct laidrange {
     int first = 0, last = -1;
     bool empty() const { return first > last; }
-    bool touches(int lo, int hi) const { return !empty() && first <= hi && lo <= last; }
     // Adds pixels lo..hi, unless they would leave a gap.
     bool extend(int lo, int hi) {
         if (empty()) {
@@ -275,6 +274,18 @@ struct laidrange {
     pixelrange pixels() const { return {first, last}; }
 };
 
+// The depths z0 + dz * (x + 0.5) of pixels first to last.
+struct depthplane {
+    int first = 0, last = -1;
+    float z0 = 0.0f, dz = 0.0f;
+};
+
+void writeplane(float* row, depthplane const& p) {
+    for (int x = p.first; x <= p.last; ++x) {
+        row[x] = p.z0 + p.dz * (float(x) + 0.5f);
+    }
+}
+
 struct rowstate {
     bool background = true; // the pixels but the piece's and the drawn ones are the background
     std::uint32_t const* under = nullptr; // the piece's pixels; null: no piece
@@ -285,15 +296,35 @@ struct rowstate {
     float depth = std::numeric_limits<float>::infinity();
     float depthin = std::numeric_limits<float>::infinity(); // over depthfrom..depthto
     int depthfrom = 0, depthto = -1;
-    laidrange written; // depths spans wrote before the row's depth was written
+    // Planes of spans laid over those depths, in the order of their pixels, none overlapping.
+    static constexpr int heldplanes = 8;
+    std::array<depthplane, heldplanes> planes;
+    int planecount = 0;
 
     // Whether no pixel from lo to hi, with depths between zlo and zhi, fails the depth test.
     bool passes(int lo, int hi, float zlo, float zhi) const {
         auto const below = [&](float d) { return !(zlo > d) && !(zhi > d); };
         bool const touchesin = depthfrom <= depthto && depthfrom <= hi && lo <= depthto;
         bool const touchesout = !(depthfrom <= lo && hi <= depthto);
-        return !depthwritten && !written.touches(lo, hi) && (!touchesin || below(depthin)) &&
+        return !depthwritten && !touchesplanes(lo, hi) && (!touchesin || below(depthin)) &&
                (!touchesout || below(depth));
+    }
+    bool touchesplanes(int lo, int hi) const {
+        return std::any_of(planes.begin(), planes.begin() + planecount,
+                           [&](depthplane const& p) { return p.first <= hi && lo <= p.last; });
+    }
+    // Keeps the depths of an opaque span that passed everywhere and touches no held plane as its
+    // plane; false when no more planes can be held.
+    bool hold(depthplane const& p) {
+        if (planecount == heldplanes) {
+            return false;
+        }
+        int i = planecount++;
+        for (; i > 0 && planes[std::size_t(i - 1)].first > p.first; --i) {
+            planes[std::size_t(i)] = planes[std::size_t(i - 1)];
+        }
+        planes[std::size_t(i)] = p;
+        return true;
     }
     // Notes an opaque span of one depth z from lo to hi that passed everywhere; false when the
     // depths can no longer be told by two values.
@@ -313,18 +344,28 @@ struct rowstate {
         }
         return true;
     }
-    // Writes the depths of the row that spans have not written.
+    // Writes every depth of the row.
     void writedepth(float* row, int width) {
         if (depthwritten) {
             return;
         }
-        pixelrange const kept = written.pixels();
-        fillaround(row, width, depth, kept, nothing);
-        if (depthfrom <= depthto) {
-            fillaround(row + depthfrom, depthto - depthfrom + 1, depthin,
-                       {kept.first - depthfrom, kept.second - depthfrom}, nothing);
+        int x = 0;
+        for (int i = 0; i < planecount; ++i) {
+            depthplane const& p = planes[std::size_t(i)];
+            writevalues(row, x, p.first);
+            writeplane(row, p);
+            x = p.last + 1;
         }
+        writevalues(row, x, width);
         depthwritten = true;
+    }
+    // Writes the depths of pixels lo to end - 1, which no plane holds.
+    void writevalues(float* row, int lo, int end) const {
+        int const in = std::clamp(depthfrom, lo, end);
+        int const out = std::clamp(depthto + 1, in, end);
+        std::fill(row + lo, row + in, depth);
+        std::fill(row + in, row + out, depthin);
+        std::fill(row + out, row + end, depth);
     }
 };
 
@@ -407,9 +448,7 @@ bool notepiece(copiedspan const& c, rowtarget const& t) {
 // one.
 void writedepths(spancover const& c) {
     if (c.depth != nullptr) {
-        for (int x = c.first; x <= c.last; ++x) {
-            c.depth[x] = c.z0 + c.dz * (float(x) + 0.5f);
-        }
+        writeplane(c.depth, {c.first, c.last, c.z0, c.dz});
     }
 }
 
@@ -855,14 +894,11 @@ void rasteriser::drawband(target const& t, float* depthrows, std::uint32_t backg
             float const zlo = z0 + s.z.dx * (float(lo) + 0.5f);
             float const zhi = z0 + s.z.dx * (float(hi) + 0.5f);
             bool const pass = st.passes(int(lo), int(hi), zlo, zhi);
-            float* depth = depthrow;
-            if (pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)))) {
-                depth = nullptr;
-            } else if (!(pass && !s.m.blend && s.perspective &&
-                         st.written.extend(int(lo), int(hi)))) {
-                // An opaque span under perspective that passes writes each of its depths (through
-                // kernels of its own or pixel by pixel), so the row's other depths can wait.
+            float* depth = nullptr;
+            if (!(pass && (s.m.blend || (zlo == zhi && st.lay(int(lo), int(hi), zlo, t.width)) ||
+                           st.hold({int(lo), int(hi), z0, s.z.dx})))) {
                 st.writedepth(depthrow, t.width);
+                depth = depthrow;
             }
             bool const fullrow = lo == 0 && hi == t.width - 1;
             rowtarget const target{rowof(y),        depth,      &st,   background, t.width, pass,

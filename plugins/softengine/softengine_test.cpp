@@ -144,6 +144,13 @@ class builder {
         return mesh({bl, tl, tr, bl, tr, br}, {tbl, ttl, ttr, tbl, ttr, tbr}, s);
     }
 
+    // The object placed at position, turned by rotation (degrees about x, y and z) and scaled.
+    static vek::object* placed(vek::object* o, vek::point3d position, vek::point3d rotation,
+                               vek::point3d scale) {
+        o->setkeypos(vek::keypos{position, rotation, scale});
+        return o;
+    }
+
     // A linear envelope on a channel of target from the values at 0 to those at 1.
     void animate(vek::element* target, unsigned short channel, std::vector<float> const& from,
                  std::vector<float> const& to) {
@@ -442,16 +449,8 @@ TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
     session s(32, 24);
     vek::effect& e = *s.r.geteffect();
     builder b(e);
-    vek::object* front = b.quad(b.surface({0, 1, 0, 1}));
-    vek::keypos k;
-    front->getkeypos(k);
-    k.rotation = {0.0f, 30.0f, 0.0f};
-    k.scale = {0.5f, 0.5f, 1.0f};
-    front->setkeypos(k);
-    vek::object* behind = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
-    behind->getkeypos(k);
-    k.scale = {2.0f, 2.0f, 1.0f};
-    behind->setkeypos(k);
+    builder::placed(b.quad(b.surface({0, 1, 0, 1})), {0, 0, 0}, {0, 30, 0}, {0.5f, 0.5f, 1});
+    builder::placed(b.quad(b.surface({1, 0, 0, 1}), -1.0f), {0, 0, 0}, {0, 0, 0}, {2, 2, 1});
     e.calcpointers();
     s.r.beginsequence();
     s.frame(0);
@@ -464,6 +463,36 @@ TEST_F(softengine, alaterquadbehindaslantedonestayshidden) {
     s.r.endsequence();
 }
 
+// More slanted quads side by side than a row keeps the depths of before writing them out, and a
+// wide quad behind them drawn last: it shows only between them, plain and antialiased.
+TEST_F(softengine, aquadbehindmanyslantedonesshowsonlybetweenthem) {
+    constexpr int count = 12, spacing = 8;
+    session s(count * spacing, 24);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    vek::surface* green = b.surface({0, 1, 0, 1});
+    for (int i = 0; i < count; ++i) {
+        float const x = -2.0f + 4.0f * (float(i) + 0.5f) / count;
+        builder::placed(b.quad(green), {x, 0, 0}, {0, 30, 0}, {0.05f, 0.5f, 1});
+    }
+    builder::placed(b.quad(b.surface({1, 0, 0, 1}), -1.0f), {0, 0, 0}, {0, 0, 0}, {2, 2, 1});
+    e.calcpointers();
+    s.r.beginsequence();
+    for (unsigned short antialias : {0, 1}) {
+        b.opts->setantialias(antialias);
+        s.frame(0);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            rgb const on = pixelof(s.dest, i * spacing + spacing / 2, 12);
+            rgb const between = pixelof(s.dest, (i + 1) * spacing - 1, 12);
+            EXPECT_EQ(on.g, 255) << "quad " << i << ", antialias " << antialias;
+            EXPECT_EQ(on.r, 0) << "quad " << i << ", antialias " << antialias;
+            EXPECT_EQ(between.r, 255) << "after quad " << i << ", antialias " << antialias;
+            EXPECT_EQ(between.g, 0) << "after quad " << i << ", antialias " << antialias;
+        }
+    }
+    s.r.endsequence();
+}
+
 // A small quad drawn first leaves a depth of its own on some rows, so the halves of the picture
 // drawn next in front cannot be told by two depths and the rows' depths are written out. A wide
 // quad drawn last behind the picture must still stay hidden wherever the picture lies, the
@@ -472,17 +501,10 @@ TEST_F(softengine, aquadbehindacopiedpicturestayshiddenonrowswithwrittendepths) 
     session s(64, 48);
     vek::effect& e = *s.r.geteffect();
     builder b(e);
-    vek::object* first = b.quad(b.surface({1, 0, 0, 1}), -1.0f);
-    vek::keypos k;
-    first->getkeypos(k);
-    k.position = {-1.0f, 0.0f, 0.0f};
-    k.scale = {0.25f, 0.25f, 1.0f};
-    first->setkeypos(k);
+    builder::placed(b.quad(b.surface({1, 0, 0, 1}), -1.0f), {-1, 0, 0}, {0, 0, 0},
+                    {0.25f, 0.25f, 1});
     b.quad(b.surface({1, 1, 1, 1}, b.hostmedia(1)));
-    vek::object* last = b.quad(b.surface({0, 0, 1, 1}), -1.0f);
-    last->getkeypos(k);
-    k.scale = {2.0f, 2.0f, 1.0f};
-    last->setkeypos(k);
+    builder::placed(b.quad(b.surface({0, 0, 1, 1}), -1.0f), {0, 0, 0}, {0, 0, 0}, {2, 2, 1});
     e.calcpointers();
     s.r.beginsequence();
     s.frame(0);
