@@ -506,9 +506,67 @@ bool copyable(texturestep const& step, texture const& t, int length, std::uint32
     return true;
 }
 
-// Every pixel of a span one at a time, for the cases the span kernels do not take: colours or
-// highlights that vary across the triangle, untextured triangles, and perspective positions too
-// large to step.
+// The values of a row that colours are found from pixel by pixel, at the line cy.
+struct rowshades {
+    float iw0, u0, v0, r0, g0, b0, a0, sr0, sg0, sb0;
+};
+
+template <typename S> rowshades rowshadesof(S const& s, float cy) {
+    return {s.iw.c + s.iw.dy * cy, s.u.c + s.u.dy * cy,   s.v.c + s.v.dy * cy,
+            s.r.c + s.r.dy * cy,   s.g.c + s.g.dy * cy,   s.bl.c + s.bl.dy * cy,
+            s.al.c + s.al.dy * cy, s.sr.c + s.sr.dy * cy, s.sg.c + s.sg.dy * cy,
+            s.sb.c + s.sb.dy * cy};
+}
+
+// Whether a triangle's colour or highlight differs from pixel to pixel.
+template <bool modulated, bool specular, typename S> bool colourvaries(S const& s) {
+    return (modulated || specular) && !s.flat;
+}
+
+// The weight 1/(1/w) at cx under perspective, 1 without.
+template <typename S> float weightat(S const& s, rowshades const& r, float cx) {
+    return s.perspective ? 1.0f / (r.iw0 + s.iw.dx * cx) : 1.0f;
+}
+
+// The texture's colour at cx found from the coordinates themselves, with weight w.
+template <typename S> std::uint32_t sampleat(S const& s, rowshades const& r, float cx, float w) {
+    return sample(*s.m.tex, (r.u0 + s.u.dx * cx) * w, (r.v0 + s.v.dx * cx) * w, s.m.repeatu,
+                  s.m.repeatv);
+}
+
+// Colour c at cx, with weight w, times the triangle's colour and with its highlight added; the
+// alpha byte 0xFF.
+template <bool modulated, bool specular, typename S>
+std::uint32_t lit(S const& s, rowshades const& r, float cx, float w, std::uint32_t c) {
+    if constexpr (modulated) {
+        c = s.flat ? modulate(c, s.flatr, s.flatg, s.flatb)
+                   : modulate(c, to256((r.r0 + s.r.dx * cx) * w), to256((r.g0 + s.g.dx * cx) * w),
+                              to256((r.b0 + s.bl.dx * cx) * w));
+    }
+    if constexpr (specular) {
+        std::uint32_t const add =
+            s.flat ? s.flatspecular
+                   : std::uint32_t(to256((r.sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
+                         std::uint32_t(to256((r.sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
+                         std::uint32_t(to256((r.sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
+        c = addsaturated(c, add);
+    }
+    return c | 0xFF000000u;
+}
+
+// The opacity at cx, with weight w, 0 to 256.
+template <bool modulated, typename S>
+int opacityat(S const& s, rowshades const& r, float cx, float w) {
+    if constexpr (!modulated) {
+        return 256;
+    } else {
+        return s.flat ? s.flata : to256((r.a0 + s.al.dx * cx) * w);
+    }
+}
+
+// Every pixel of a span one at a time, for the cases the span kernels do not take: untextured
+// triangles, blended ones whose colours or highlights vary across them, and perspective
+// positions too large to step.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     t.prepare();
@@ -517,30 +575,23 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     int const n = t.block;
     float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
     // Colours are found at the centre of the pixel's shading block.
-    float const cy = shadedat(y, n);
-    float const iw0 = s.iw.c + s.iw.dy * cy;
-    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
-    float const r0 = s.r.c + s.r.dy * cy, g0 = s.g.c + s.g.dy * cy;
-    float const b0 = s.bl.c + s.bl.dy * cy, a0 = s.al.c + s.al.dy * cy;
-    float const sr0 = s.sr.c + s.sr.dy * cy, sg0 = s.sg.c + s.sg.dy * cy;
-    float const sb0 = s.sb.c + s.sb.dy * cy;
+    rowshades const r = rowshadesof(s, shadedat(y, n));
     texture const* const tex = s.m.tex;
     bool const perspective = s.perspective;
-    bool const flat = s.flat;
     texturestep step{};
     bool stepped = false;
     bool safe = false;
     if constexpr (textured) {
         double const cx = double(first) + 0.5;
         stepped = !perspective && n == 1 &&
-                  step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
-                           double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
+                  step.set(*tex, double(r.u0) + double(s.u.dx) * cx, s.u.dx,
+                           double(r.v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
         safe = stepped && step.inside(*tex, last - first + 1);
     }
     // Under perspective the texture position is exact every few pixels and stepped evenly
     // between, which keeps divisions out of the loop. Shading blocks find each position anew.
     int chunkend = perspective && n == 1 ? first - 1 : last;
-    bool const colourvaries = (modulated || specular) && !flat;
+    bool const varies = colourvaries<modulated, specular>(s);
     for (int x = first; x <= last; ++x) {
         float const cx = shadedat(x, n);
         if constexpr (textured) {
@@ -558,8 +609,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
             }
             continue;
         }
-        float const w =
-            perspective && (colourvaries || !stepped) ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
+        float const w = varies || !stepped ? weightat(s, r, cx) : 1.0f;
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
             if (safe) {
@@ -572,32 +622,12 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
                 step.s += step.ds;
                 step.q += step.dq;
             } else {
-                c = sample(*tex, (u0 + s.u.dx * cx) * w, (v0 + s.v.dx * cx) * w, s.m.repeatu,
-                           s.m.repeatv);
+                c = sampleat(s, r, cx, w);
             }
         }
-        int alpha = 256;
-        if constexpr (modulated) {
-            if (flat) {
-                c = modulate(c, s.flatr, s.flatg, s.flatb);
-                alpha = s.flata;
-            } else {
-                c = modulate(c, to256((r0 + s.r.dx * cx) * w), to256((g0 + s.g.dx * cx) * w),
-                             to256((b0 + s.bl.dx * cx) * w));
-                alpha = to256((a0 + s.al.dx * cx) * w);
-            }
-        }
-        if constexpr (specular) {
-            std::uint32_t const add =
-                flat ? s.flatspecular
-                     : std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
-                           std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
-                           std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
-            c = addsaturated(c, add);
-        }
-        c |= 0xFF000000u;
+        c = lit<modulated, specular>(s, r, cx, w, c);
         if constexpr (blended) {
-            row[x] = lerp(row[x], c, std::uint32_t(alpha));
+            row[x] = lerp(row[x], c, std::uint32_t(opacityat<modulated>(s, r, cx, w)));
         } else {
             row[x] = c;
             if (depth != nullptr) {
