@@ -671,6 +671,26 @@ template <typename S> rowvalues blockrowvaluesof(S const& s, int y, int n) {
     return r;
 }
 
+// The stepped positions of the pieces of perspectivechunk pixels from start to last of a row;
+// false when some are too large to step.
+template <typename S>
+bool steppieces(S const& s, rowvalues const& r, int start, int last,
+                std::vector<texelsteps>& pieces) {
+    int const count = (last - start) / perspectivechunk + 1;
+    pieces.resize(std::size_t(count));
+    constexpr int batch = 64;
+    bool stepped[batch];
+    for (int from = 0; from < count; from += batch) {
+        int const here = std::min(batch, count - from);
+        chosenspans().perspective(*s.m.tex, r, start + from * perspectivechunk, last,
+                                  perspectivechunk, here, pieces.data() + from, stepped);
+        if (!std::all_of(stepped, stepped + here, [](bool ok) { return ok; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Finds the colours of blocks first..last of row y's block row into held; false when the
 // positions are too large to step.
 template <typename S>
@@ -678,20 +698,10 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
                 blockcolours& held) {
     int const start = first - first % perspectivechunk;
     int const blocks = last - start + 1;
-    int const count = (blocks + perspectivechunk - 1) / perspectivechunk;
     thread_local std::vector<texelsteps> pieces;
-    pieces.resize(std::size_t(count));
-    rowvalues const r = blockrowvaluesof(s, y, n);
-    constexpr int batch = 64;
-    bool stepped[batch];
-    for (int from = 0; from < count; from += batch) {
-        int const pieceshere = std::min(batch, count - from);
-        chosenspans().perspective(*s.m.tex, r, start + from * perspectivechunk, last,
-                                  perspectivechunk, pieceshere, pieces.data() + from, stepped);
-        if (!std::all_of(stepped, stepped + pieceshere, [](bool ok) { return ok; })) {
-            held.triangle = nullptr;
-            return false;
-        }
+    if (!steppieces(s, blockrowvaluesof(s, y, n), start, last, pieces)) {
+        held.triangle = nullptr;
+        return false;
     }
     held.colours.resize(std::size_t(blocks));
     texturedspan shaded = span;
@@ -834,20 +844,106 @@ void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     }
 }
 
-// The span kernels take textured spans of one colour and opacity without highlights; the rest
-// is drawn pixel by pixel.
+// The texture's colours at pixels first to last of row y into out, their alpha bytes 0xFF,
+// through the span kernels; false when the positions are too large to step.
+template <typename S>
+bool sampletexels(S const& s, int y, int first, int last, std::uint32_t* out) {
+    int const length = last - first + 1;
+    texturedspan span;
+    span.cover.row = out;
+    span.cover.last = length - 1;
+    span.tex = s.m.tex;
+    span.repeatu = s.m.repeatu;
+    span.repeatv = s.m.repeatv;
+    thread_local std::vector<texelsteps> pieces;
+    texelsteps whole;
+    if (s.perspective) {
+        if (!steppieces(s, rowvaluesof(s, float(y) + 0.5f), first, last, pieces)) {
+            return false;
+        }
+        span.pieces = pieces.data();
+        span.piecelength = perspectivechunk;
+    } else {
+        float const cy = float(y) + 0.5f;
+        double const cx = double(first) + 0.5;
+        texturestep step{};
+        if (!step.set(*s.m.tex, double(s.u.c + s.u.dy * cy) + double(s.u.dx) * cx, s.u.dx,
+                      double(s.v.c + s.v.dy * cy) + double(s.v.dx) * cx, s.v.dx, length)) {
+            return false;
+        }
+        whole = {step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, length)};
+        span.pieces = &whole;
+        span.piecelength = length;
+    }
+    chosenspans().textured(span);
+    return true;
+}
+
+// Lights the texture colours of pixels first to last of row y in place.
+template <bool modulated, bool specular, typename S>
+void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours) {
+    rowshades const r = rowshadesof(s, float(y) + 0.5f);
+    bool const varies = colourvaries<modulated, specular>(s);
+    for (int x = first; x <= last; ++x) {
+        float const cx = float(x) + 0.5f;
+        std::uint32_t& c = colours[x - first];
+        c = lit<modulated, specular>(s, r, cx, varies ? weightat(s, r, cx) : 1.0f, c);
+    }
+}
+
+// The lit colours of pixels first to last of row y, found once for each of its n x n shading
+// blocks, at the block's centre.
+template <bool modulated, bool specular, typename S>
+void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* colours) {
+    rowshades const r = rowshadesof(s, shadedat(y, n));
+    for (int x = first; x <= last;) {
+        float const cx = shadedat(x, n);
+        float const w = weightat(s, r, cx);
+        std::uint32_t const c = lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
+        int const end = std::min(last, x - x % n + n - 1);
+        std::fill(colours + (x - first), colours + (end - first + 1), c);
+        x = end + 1;
+    }
+}
+
+// An opaque textured span whose colour or highlight varies across the triangle: the texture is
+// sampled through the span kernels, each pixel (or shading block, once) lit, and the colours laid
+// over the row through the copy kernel. False, drawing nothing, when the positions are too large
+// to step.
+template <bool modulated, bool specular, typename S>
+bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
+    thread_local std::vector<std::uint32_t> colours;
+    colours.resize(std::size_t(last - first + 1));
+    if (t.block == 1) {
+        if (!sampletexels(s, y, first, last, colours.data())) {
+            return false;
+        }
+        lightpixels<modulated, specular>(s, y, first, last, colours.data());
+    } else {
+        lightblocks<modulated, specular>(s, y, first, last, t.block, colours.data());
+    }
+    t.prepare();
+    copiedspan c;
+    c.cover = texturedspanof<false, false>(s, y, first, last, t).cover;
+    c.source = colours.data();
+    chosenspans().copied(c);
+    return true;
+}
+
+// The span kernels take textured spans of one colour and opacity without highlights, and sample
+// and lay opaque ones with them; the rest is drawn pixel by pixel.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
     auto const pixels = [&](int a, int b) {
         shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
     };
-    if constexpr (!textured || specular) {
+    if constexpr (!textured) {
         pixels(first, last);
-    } else {
-        if (modulated && !s.flat) {
+    } else if (specular || (modulated && !s.flat)) {
+        if (blended || !shadelit<modulated, specular>(s, y, first, last, t)) {
             pixels(first, last);
-            return;
         }
+    } else {
         texturedspan const span = texturedspanof<modulated, blended>(s, y, first, last, t);
         if (t.block > 1) {
             t.prepare();
