@@ -659,6 +659,46 @@ void spreadcolours(std::vector<std::uint32_t> const& colours, std::vector<std::u
     }
 }
 
+// Keeps held's colours as those of blocks first..last of the triangle s's block row holding row
+// y, each spread over its n pixels.
+template <typename S>
+void keepblocks(S const& s, int y, int n, int first, int last, blockcolours& held) {
+    held.spread.resize(held.colours.size() * std::size_t(n));
+    switch (n) {
+    case 2:
+        spreadcolours<2>(held.colours, held.spread);
+        break;
+    case 3:
+        spreadcolours<3>(held.colours, held.spread);
+        break;
+    default:
+        spreadcolours<4>(held.colours, held.spread);
+        break;
+    }
+    held.triangle = &s;
+    held.blockrow = y / n;
+    held.first = first;
+    held.last = last;
+}
+
+// The colours of pixels first to last of row y, shared by blocks of n pixels: those held for the
+// row's block row, or found anew by find(from, to, held) for blocks from..to; null when they
+// cannot be found.
+template <typename S, typename F>
+std::uint32_t const* blockspread(S const& s, int y, int first, int last, int n, F const& find) {
+    int const firstblock = first / n, lastblock = last / n;
+    blockcolours& held = heldblocks;
+    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
+    if (!sameblocks || firstblock < held.first || lastblock > held.last) {
+        int const from = sameblocks ? std::min(firstblock, held.first) : firstblock;
+        int const to = sameblocks ? std::max(lastblock, held.last) : lastblock;
+        if (!find(from, to, held)) {
+            return nullptr;
+        }
+    }
+    return held.spread.data() + (first - held.first * n);
+}
+
 // The row values of row y with x counted in blocks of n pixels, block b's centre at b + 0.5.
 // The steps are floats widened and n is at most 4, so each scaled step and each product with a
 // block's position is exact before it is rounded: the values found equal those at the centres in
@@ -715,22 +755,7 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
     shaded.pieces = pieces.data();
     shaded.piecelength = perspectivechunk;
     chosenspans().textured(shaded);
-    held.spread.resize(std::size_t(blocks) * std::size_t(n));
-    switch (n) {
-    case 2:
-        spreadcolours<2>(held.colours, held.spread);
-        break;
-    case 3:
-        spreadcolours<3>(held.colours, held.spread);
-        break;
-    default:
-        spreadcolours<4>(held.colours, held.spread);
-        break;
-    }
-    held.triangle = &s;
-    held.blockrow = y / n;
-    held.first = start;
-    held.last = last;
+    keepblocks(s, y, n, start, last, held);
     return true;
 }
 
@@ -739,20 +764,17 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
 // The rows of a block row share those colours. False, drawing nothing, when the positions are
 // too large to step.
 template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
-    int const first = span.cover.first / n, last = span.cover.last / n;
-    blockcolours& held = heldblocks;
-    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
-    if (!sameblocks || first < held.first || last > held.last) {
-        int const from = sameblocks ? std::min(first, held.first) : first;
-        int const to = sameblocks ? std::max(last, held.last) : last;
-        if (!findblocks(s, y, from, to, span, n, held)) {
-            return false;
-        }
+    std::uint32_t const* const source = blockspread(
+        s, y, span.cover.first, span.cover.last, n, [&](int from, int to, blockcolours& held) {
+            return findblocks(s, y, from, to, span, n, held);
+        });
+    if (source == nullptr) {
+        return false;
     }
     copiedspan c;
     c.cover = span.cover;
     c.cover.tinted = false;
-    c.source = held.spread.data() + (span.cover.first - held.first * n);
+    c.source = source;
     chosenspans().copied(c);
     return true;
 }
@@ -891,19 +913,19 @@ void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours)
     }
 }
 
-// The lit colours of pixels first to last of row y, found once for each of its n x n shading
-// blocks, at the block's centre.
+// Finds the lit colours of blocks first..last of row y's block row into held, each at the
+// centre of its n x n shading block.
 template <bool modulated, bool specular, typename S>
-void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* colours) {
+void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& held) {
     rowshades const r = rowshadesof(s, shadedat(y, n));
-    for (int x = first; x <= last;) {
-        float const cx = shadedat(x, n);
+    held.colours.resize(std::size_t(last - first + 1));
+    for (int b = first; b <= last; ++b) {
+        float const cx = shadedat(b * n, n);
         float const w = weightat(s, r, cx);
-        std::uint32_t const c = lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
-        int const end = std::min(last, x - x % n + n - 1);
-        std::fill(colours + (x - first), colours + (end - first + 1), c);
-        x = end + 1;
+        held.colours[std::size_t(b - first)] =
+            lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
     }
+    keepblocks(s, y, n, first, last, held);
 }
 
 // An opaque textured span whose colour or highlight varies across the triangle: the texture is
@@ -912,20 +934,24 @@ void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* c
 // to step.
 template <bool modulated, bool specular, typename S>
 bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
+    int const n = t.block;
     thread_local std::vector<std::uint32_t> colours;
-    colours.resize(std::size_t(last - first + 1));
-    if (t.block == 1) {
+    copiedspan c;
+    if (n == 1) {
+        colours.resize(std::size_t(last - first + 1));
         if (!sampletexels(s, y, first, last, colours.data())) {
             return false;
         }
         lightpixels<modulated, specular>(s, y, first, last, colours.data());
+        c.source = colours.data();
     } else {
-        lightblocks<modulated, specular>(s, y, first, last, t.block, colours.data());
+        c.source = blockspread(s, y, first, last, n, [&](int from, int to, blockcolours& held) {
+            findlitblocks<modulated, specular>(s, y, from, to, n, held);
+            return true;
+        });
     }
     t.prepare();
-    copiedspan c;
     c.cover = texturedspanof<false, false>(s, y, first, last, t).cover;
-    c.source = colours.data();
     chosenspans().copied(c);
     return true;
 }
