@@ -506,9 +506,67 @@ bool copyable(texturestep const& step, texture const& t, int length, std::uint32
     return true;
 }
 
-// Every pixel of a span one at a time, for the cases the span kernels do not take: colours or
-// highlights that vary across the triangle, untextured triangles, and perspective positions too
-// large to step.
+// The values of a row that colours are found from pixel by pixel, at the line cy.
+struct rowshades {
+    float iw0, u0, v0, r0, g0, b0, a0, sr0, sg0, sb0;
+};
+
+template <typename S> rowshades rowshadesof(S const& s, float cy) {
+    return {s.iw.c + s.iw.dy * cy, s.u.c + s.u.dy * cy,   s.v.c + s.v.dy * cy,
+            s.r.c + s.r.dy * cy,   s.g.c + s.g.dy * cy,   s.bl.c + s.bl.dy * cy,
+            s.al.c + s.al.dy * cy, s.sr.c + s.sr.dy * cy, s.sg.c + s.sg.dy * cy,
+            s.sb.c + s.sb.dy * cy};
+}
+
+// Whether a triangle's colour or highlight differs from pixel to pixel.
+template <bool modulated, bool specular, typename S> bool colourvaries(S const& s) {
+    return (modulated || specular) && !s.flat;
+}
+
+// The weight 1/(1/w) at cx under perspective, 1 without.
+template <typename S> float weightat(S const& s, rowshades const& r, float cx) {
+    return s.perspective ? 1.0f / (r.iw0 + s.iw.dx * cx) : 1.0f;
+}
+
+// The texture's colour at cx found from the coordinates themselves, with weight w.
+template <typename S> std::uint32_t sampleat(S const& s, rowshades const& r, float cx, float w) {
+    return sample(*s.m.tex, (r.u0 + s.u.dx * cx) * w, (r.v0 + s.v.dx * cx) * w, s.m.repeatu,
+                  s.m.repeatv);
+}
+
+// Colour c at cx, with weight w, times the triangle's colour and with its highlight added; the
+// alpha byte 0xFF.
+template <bool modulated, bool specular, typename S>
+std::uint32_t lit(S const& s, rowshades const& r, float cx, float w, std::uint32_t c) {
+    if constexpr (modulated) {
+        c = s.flat ? modulate(c, s.flatr, s.flatg, s.flatb)
+                   : modulate(c, to256((r.r0 + s.r.dx * cx) * w), to256((r.g0 + s.g.dx * cx) * w),
+                              to256((r.b0 + s.bl.dx * cx) * w));
+    }
+    if constexpr (specular) {
+        std::uint32_t const add =
+            s.flat ? s.flatspecular
+                   : std::uint32_t(to256((r.sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
+                         std::uint32_t(to256((r.sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
+                         std::uint32_t(to256((r.sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
+        c = addsaturated(c, add);
+    }
+    return c | 0xFF000000u;
+}
+
+// The opacity at cx, with weight w, 0 to 256.
+template <bool modulated, typename S>
+int opacityat(S const& s, rowshades const& r, float cx, float w) {
+    if constexpr (!modulated) {
+        return 256;
+    } else {
+        return s.flat ? s.flata : to256((r.a0 + s.al.dx * cx) * w);
+    }
+}
+
+// Every pixel of a span one at a time, for the cases the span kernels do not take: untextured
+// triangles, blended ones whose colours or highlights vary across them, and perspective
+// positions too large to step.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     t.prepare();
@@ -517,30 +575,23 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     int const n = t.block;
     float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
     // Colours are found at the centre of the pixel's shading block.
-    float const cy = shadedat(y, n);
-    float const iw0 = s.iw.c + s.iw.dy * cy;
-    float const u0 = s.u.c + s.u.dy * cy, v0 = s.v.c + s.v.dy * cy;
-    float const r0 = s.r.c + s.r.dy * cy, g0 = s.g.c + s.g.dy * cy;
-    float const b0 = s.bl.c + s.bl.dy * cy, a0 = s.al.c + s.al.dy * cy;
-    float const sr0 = s.sr.c + s.sr.dy * cy, sg0 = s.sg.c + s.sg.dy * cy;
-    float const sb0 = s.sb.c + s.sb.dy * cy;
+    rowshades const r = rowshadesof(s, shadedat(y, n));
     texture const* const tex = s.m.tex;
     bool const perspective = s.perspective;
-    bool const flat = s.flat;
     texturestep step{};
     bool stepped = false;
     bool safe = false;
     if constexpr (textured) {
         double const cx = double(first) + 0.5;
         stepped = !perspective && n == 1 &&
-                  step.set(*tex, double(u0) + double(s.u.dx) * cx, s.u.dx,
-                           double(v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
+                  step.set(*tex, double(r.u0) + double(s.u.dx) * cx, s.u.dx,
+                           double(r.v0) + double(s.v.dx) * cx, s.v.dx, last - first + 1);
         safe = stepped && step.inside(*tex, last - first + 1);
     }
     // Under perspective the texture position is exact every few pixels and stepped evenly
     // between, which keeps divisions out of the loop. Shading blocks find each position anew.
     int chunkend = perspective && n == 1 ? first - 1 : last;
-    bool const colourvaries = (modulated || specular) && !flat;
+    bool const varies = colourvaries<modulated, specular>(s);
     for (int x = first; x <= last; ++x) {
         float const cx = shadedat(x, n);
         if constexpr (textured) {
@@ -558,8 +609,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
             }
             continue;
         }
-        float const w =
-            perspective && (colourvaries || !stepped) ? 1.0f / (iw0 + s.iw.dx * cx) : 1.0f;
+        float const w = varies || !stepped ? weightat(s, r, cx) : 1.0f;
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
             if (safe) {
@@ -572,32 +622,12 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
                 step.s += step.ds;
                 step.q += step.dq;
             } else {
-                c = sample(*tex, (u0 + s.u.dx * cx) * w, (v0 + s.v.dx * cx) * w, s.m.repeatu,
-                           s.m.repeatv);
+                c = sampleat(s, r, cx, w);
             }
         }
-        int alpha = 256;
-        if constexpr (modulated) {
-            if (flat) {
-                c = modulate(c, s.flatr, s.flatg, s.flatb);
-                alpha = s.flata;
-            } else {
-                c = modulate(c, to256((r0 + s.r.dx * cx) * w), to256((g0 + s.g.dx * cx) * w),
-                             to256((b0 + s.bl.dx * cx) * w));
-                alpha = to256((a0 + s.al.dx * cx) * w);
-            }
-        }
-        if constexpr (specular) {
-            std::uint32_t const add =
-                flat ? s.flatspecular
-                     : std::uint32_t(to256((sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
-                           std::uint32_t(to256((sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
-                           std::uint32_t(to256((sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
-            c = addsaturated(c, add);
-        }
-        c |= 0xFF000000u;
+        c = lit<modulated, specular>(s, r, cx, w, c);
         if constexpr (blended) {
-            row[x] = lerp(row[x], c, std::uint32_t(alpha));
+            row[x] = lerp(row[x], c, std::uint32_t(opacityat<modulated>(s, r, cx, w)));
         } else {
             row[x] = c;
             if (depth != nullptr) {
@@ -629,53 +659,11 @@ void spreadcolours(std::vector<std::uint32_t> const& colours, std::vector<std::u
     }
 }
 
-// The row values of row y with x counted in blocks of n pixels, block b's centre at b + 0.5.
-// The steps are floats widened and n is at most 4, so each scaled step and each product with a
-// block's position is exact before it is rounded: the values found equal those at the centres in
-// pixels.
-template <typename S> rowvalues blockrowvaluesof(S const& s, int y, int n) {
-    rowvalues r = rowvaluesof(s, shadedat(y, n));
-    r.diw *= n;
-    r.du *= n;
-    r.dv *= n;
-    return r;
-}
-
-// Finds the colours of blocks first..last of row y's block row into held; false when the
-// positions are too large to step.
+// Keeps held's colours as those of blocks first..last of the triangle s's block row holding row
+// y, each spread over its n pixels.
 template <typename S>
-bool findblocks(S const& s, int y, int first, int last, texturedspan const& span, int n,
-                blockcolours& held) {
-    int const start = first - first % perspectivechunk;
-    int const blocks = last - start + 1;
-    int const count = (blocks + perspectivechunk - 1) / perspectivechunk;
-    thread_local std::vector<texelsteps> pieces;
-    pieces.resize(std::size_t(count));
-    rowvalues const r = blockrowvaluesof(s, y, n);
-    constexpr int batch = 64;
-    bool stepped[batch];
-    for (int from = 0; from < count; from += batch) {
-        int const pieceshere = std::min(batch, count - from);
-        chosenspans().perspective(*s.m.tex, r, start + from * perspectivechunk, last,
-                                  perspectivechunk, pieceshere, pieces.data() + from, stepped);
-        if (!std::all_of(stepped, stepped + pieceshere, [](bool ok) { return ok; })) {
-            held.triangle = nullptr;
-            return false;
-        }
-    }
-    held.colours.resize(std::size_t(blocks));
-    texturedspan shaded = span;
-    shaded.cover = spancover{};
-    shaded.cover.row = held.colours.data();
-    shaded.cover.last = blocks - 1;
-    shaded.cover.tinted = span.cover.tinted;
-    shaded.cover.tintr = span.cover.tintr;
-    shaded.cover.tintg = span.cover.tintg;
-    shaded.cover.tintb = span.cover.tintb;
-    shaded.pieces = pieces.data();
-    shaded.piecelength = perspectivechunk;
-    chosenspans().textured(shaded);
-    held.spread.resize(std::size_t(blocks) * std::size_t(n));
+void keepblocks(S const& s, int y, int n, int first, int last, blockcolours& held) {
+    held.spread.resize(held.colours.size() * std::size_t(n));
     switch (n) {
     case 2:
         spreadcolours<2>(held.colours, held.spread);
@@ -689,8 +677,85 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
     }
     held.triangle = &s;
     held.blockrow = y / n;
-    held.first = start;
+    held.first = first;
     held.last = last;
+}
+
+// The colours of pixels first to last of row y, shared by blocks of n pixels: those held for the
+// row's block row, or found anew by find(from, to, held) for blocks from..to; null when they
+// cannot be found.
+template <typename S, typename F>
+std::uint32_t const* blockspread(S const& s, int y, int first, int last, int n, F const& find) {
+    int const firstblock = first / n, lastblock = last / n;
+    blockcolours& held = heldblocks;
+    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
+    if (!sameblocks || firstblock < held.first || lastblock > held.last) {
+        int const from = sameblocks ? std::min(firstblock, held.first) : firstblock;
+        int const to = sameblocks ? std::max(lastblock, held.last) : lastblock;
+        if (!find(from, to, held)) {
+            return nullptr;
+        }
+    }
+    return held.spread.data() + (first - held.first * n);
+}
+
+// The row values of row y with x counted in blocks of n pixels, block b's centre at b + 0.5.
+// The steps are floats widened and n is at most 4, so each scaled step and each product with a
+// block's position is exact before it is rounded: the values found equal those at the centres in
+// pixels.
+template <typename S> rowvalues blockrowvaluesof(S const& s, int y, int n) {
+    rowvalues r = rowvaluesof(s, shadedat(y, n));
+    r.diw *= n;
+    r.du *= n;
+    r.dv *= n;
+    return r;
+}
+
+// The stepped positions of the pieces of perspectivechunk pixels from start to last of a row;
+// false when some are too large to step.
+template <typename S>
+bool steppieces(S const& s, rowvalues const& r, int start, int last,
+                std::vector<texelsteps>& pieces) {
+    int const count = (last - start) / perspectivechunk + 1;
+    pieces.resize(std::size_t(count));
+    constexpr int batch = 64;
+    bool stepped[batch];
+    for (int from = 0; from < count; from += batch) {
+        int const here = std::min(batch, count - from);
+        chosenspans().perspective(*s.m.tex, r, start + from * perspectivechunk, last,
+                                  perspectivechunk, here, pieces.data() + from, stepped);
+        if (!std::all_of(stepped, stepped + here, [](bool ok) { return ok; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Finds the colours of blocks first..last of row y's block row into held; false when the
+// positions are too large to step.
+template <typename S>
+bool findblocks(S const& s, int y, int first, int last, texturedspan const& span, int n,
+                blockcolours& held) {
+    int const start = first - first % perspectivechunk;
+    int const blocks = last - start + 1;
+    thread_local std::vector<texelsteps> pieces;
+    if (!steppieces(s, blockrowvaluesof(s, y, n), start, last, pieces)) {
+        held.triangle = nullptr;
+        return false;
+    }
+    held.colours.resize(std::size_t(blocks));
+    texturedspan shaded = span;
+    shaded.cover = spancover{};
+    shaded.cover.row = held.colours.data();
+    shaded.cover.last = blocks - 1;
+    shaded.cover.tinted = span.cover.tinted;
+    shaded.cover.tintr = span.cover.tintr;
+    shaded.cover.tintg = span.cover.tintg;
+    shaded.cover.tintb = span.cover.tintb;
+    shaded.pieces = pieces.data();
+    shaded.piecelength = perspectivechunk;
+    chosenspans().textured(shaded);
+    keepblocks(s, y, n, start, last, held);
     return true;
 }
 
@@ -699,20 +764,17 @@ bool findblocks(S const& s, int y, int first, int last, texturedspan const& span
 // The rows of a block row share those colours. False, drawing nothing, when the positions are
 // too large to step.
 template <typename S> bool shadeblocks(S const& s, int y, texturedspan const& span, int n) {
-    int const first = span.cover.first / n, last = span.cover.last / n;
-    blockcolours& held = heldblocks;
-    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
-    if (!sameblocks || first < held.first || last > held.last) {
-        int const from = sameblocks ? std::min(first, held.first) : first;
-        int const to = sameblocks ? std::max(last, held.last) : last;
-        if (!findblocks(s, y, from, to, span, n, held)) {
-            return false;
-        }
+    std::uint32_t const* const source = blockspread(
+        s, y, span.cover.first, span.cover.last, n, [&](int from, int to, blockcolours& held) {
+            return findblocks(s, y, from, to, span, n, held);
+        });
+    if (source == nullptr) {
+        return false;
     }
     copiedspan c;
     c.cover = span.cover;
     c.cover.tinted = false;
-    c.source = held.spread.data() + (span.cover.first - held.first * n);
+    c.source = source;
     chosenspans().copied(c);
     return true;
 }
@@ -804,20 +866,110 @@ void shadeperspective(S const& s, int y, texturedspan span, F const& pixels) {
     }
 }
 
-// The span kernels take textured spans of one colour and opacity without highlights; the rest
-// is drawn pixel by pixel.
+// The texture's colours at pixels first to last of row y into out, their alpha bytes 0xFF,
+// through the span kernels; false when the positions are too large to step.
+template <typename S>
+bool sampletexels(S const& s, int y, int first, int last, std::uint32_t* out) {
+    int const length = last - first + 1;
+    texturedspan span;
+    span.cover.row = out;
+    span.cover.last = length - 1;
+    span.tex = s.m.tex;
+    span.repeatu = s.m.repeatu;
+    span.repeatv = s.m.repeatv;
+    thread_local std::vector<texelsteps> pieces;
+    texelsteps whole;
+    if (s.perspective) {
+        if (!steppieces(s, rowvaluesof(s, float(y) + 0.5f), first, last, pieces)) {
+            return false;
+        }
+        span.pieces = pieces.data();
+        span.piecelength = perspectivechunk;
+    } else {
+        float const cy = float(y) + 0.5f;
+        double const cx = double(first) + 0.5;
+        texturestep step{};
+        if (!step.set(*s.m.tex, double(s.u.c + s.u.dy * cy) + double(s.u.dx) * cx, s.u.dx,
+                      double(s.v.c + s.v.dy * cy) + double(s.v.dx) * cx, s.v.dx, length)) {
+            return false;
+        }
+        whole = {step.s, step.q, step.ds, step.dq, step.inside(*s.m.tex, length)};
+        span.pieces = &whole;
+        span.piecelength = length;
+    }
+    chosenspans().textured(span);
+    return true;
+}
+
+// Lights the texture colours of pixels first to last of row y in place.
+template <bool modulated, bool specular, typename S>
+void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours) {
+    rowshades const r = rowshadesof(s, float(y) + 0.5f);
+    bool const varies = colourvaries<modulated, specular>(s);
+    for (int x = first; x <= last; ++x) {
+        float const cx = float(x) + 0.5f;
+        std::uint32_t& c = colours[x - first];
+        c = lit<modulated, specular>(s, r, cx, varies ? weightat(s, r, cx) : 1.0f, c);
+    }
+}
+
+// Finds the lit colours of blocks first..last of row y's block row into held, each at the
+// centre of its n x n shading block.
+template <bool modulated, bool specular, typename S>
+void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& held) {
+    rowshades const r = rowshadesof(s, shadedat(y, n));
+    held.colours.resize(std::size_t(last - first + 1));
+    for (int b = first; b <= last; ++b) {
+        float const cx = shadedat(b * n, n);
+        float const w = weightat(s, r, cx);
+        held.colours[std::size_t(b - first)] =
+            lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
+    }
+    keepblocks(s, y, n, first, last, held);
+}
+
+// An opaque textured span whose colour or highlight varies across the triangle: the texture is
+// sampled through the span kernels, each pixel (or shading block, once) lit, and the colours laid
+// over the row through the copy kernel. False, drawing nothing, when the positions are too large
+// to step.
+template <bool modulated, bool specular, typename S>
+bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
+    int const n = t.block;
+    thread_local std::vector<std::uint32_t> colours;
+    copiedspan c;
+    if (n == 1) {
+        colours.resize(std::size_t(last - first + 1));
+        if (!sampletexels(s, y, first, last, colours.data())) {
+            return false;
+        }
+        lightpixels<modulated, specular>(s, y, first, last, colours.data());
+        c.source = colours.data();
+    } else {
+        c.source = blockspread(s, y, first, last, n, [&](int from, int to, blockcolours& held) {
+            findlitblocks<modulated, specular>(s, y, from, to, n, held);
+            return true;
+        });
+    }
+    t.prepare();
+    c.cover = texturedspanof<false, false>(s, y, first, last, t).cover;
+    chosenspans().copied(c);
+    return true;
+}
+
+// The span kernels take textured spans of one colour and opacity without highlights, and sample
+// and lay opaque ones with them; the rest is drawn pixel by pixel.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
     auto const pixels = [&](int a, int b) {
         shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
     };
-    if constexpr (!textured || specular) {
+    if constexpr (!textured) {
         pixels(first, last);
-    } else {
-        if (modulated && !s.flat) {
+    } else if (specular || (modulated && !s.flat)) {
+        if (blended || !shadelit<modulated, specular>(s, y, first, last, t)) {
             pixels(first, last);
-            return;
         }
+    } else {
         texturedspan const span = texturedspanof<modulated, blended>(s, y, first, last, t);
         if (t.block > 1) {
             t.prepare();

@@ -655,6 +655,42 @@ TEST_F(softengine, lightingshadesbythelightsandtheambientcolour) {
     s.r.endsequence();
 }
 
+// A textured quad at a slant under a point light with highlights, so that its colours and
+// highlights vary across it. Opaque, its spans are sampled and laid through the span kernels; with
+// an opacity just short of one (which rounds to full) they are drawn pixel by pixel. The frames
+// must be the same, plain and antialiased.
+TEST_F(softengine, litspansthroughthekernelsequalthosedrawnpixelbypixel) {
+    for (unsigned short antialias : {0, 1}) {
+        vekutil::image frames[2];
+        for (int twin = 0; twin < 2; ++twin) {
+            session s(64, 48);
+            vek::effect& e = *s.r.geteffect();
+            builder b(e);
+            b.opts->setlighting(true);
+            b.opts->setshine(true);
+            b.opts->setantialias(antialias);
+            vek::surface* picture = b.surface({1, 1, 1, twin == 0 ? 1.0f : 0.999f}, b.hostmedia(1));
+            picture->setspecular({1, 1, 1, 1});
+            picture->setshine(8);
+            builder::placed(b.quad(picture), {0, 0, 0}, {0, 35, 0}, {0.8f, 0.8f, 1});
+            auto* l = static_cast<vek::light*>(e.newelement(6, 0.0f, 1.0f, 0, 0, ""));
+            l->setlighttype(0);
+            l->setcolor({0.8f, 0.7f, 0.6f, 1});
+            l->setspecular({1, 1, 1, 1});
+            l->setkeypos(vek::keypos{{0.5f, 0.3f, 1.5f}, {0, 0, 0}, {1, 1, 1}});
+            e.addelement(6, l);
+            e.calcpointers();
+            s.r.beginsequence();
+            s.frame(0);
+            s.r.endsequence();
+            frames[twin].copy(s.dest);
+        }
+        EXPECT_EQ(largestdifference(frames[0], frames[1]), 0) << "antialias " << antialias;
+        rgb const left = pixelof(frames[0], 20, 24), right = pixelof(frames[0], 44, 24);
+        EXPECT_NE(left.r, right.r) << "the light does not vary across the quad";
+    }
+}
+
 TEST_F(softengine, antialiasingsmoothsedges) {
     session s(40, 30);
     vek::effect& e = *s.r.geteffect();
