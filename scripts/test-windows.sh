@@ -33,11 +33,11 @@ export GTEST_FILTER="-$(IFS=':'; echo "${skips[*]}")"
 jobs="$(nproc)"
 for triple in "${triples[@]}"; do
     build="build/windows-${triple%%-*}"
-    # Optimised as the Linux builds are, without debugging information, which costs a quarter of
-    # the compile time.
+    # Optimised at -O1 (the engine's inner loops at -O3, as in every build), which compiles in
+    # two thirds of the time of -O2, and without debugging information, which costs a quarter.
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVEK_BUILD_BENCH=OFF -DVEK_TESTS_PER_PROGRAM=ON \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DVEK_BUILD_BENCH=OFF -DVEK_TESTS_PER_PROGRAM=ON \
         >/dev/null
     cmake --build "$build"
     # Under heavy load Wine now and then loses a test process at start or exit (a page fault in
