@@ -914,17 +914,25 @@ void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours)
 }
 
 // Finds the lit colours of blocks first..last of row y's block row into held, each at the
-// centre of its n x n shading block.
+// centre of its n x n shading block. A block's colour depends on its place alone, so those held
+// for the block row already are kept.
 template <bool modulated, bool specular, typename S>
 void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& held) {
+    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
     rowshades const r = rowshadesof(s, shadedat(y, n));
-    held.colours.resize(std::size_t(last - first + 1));
+    thread_local std::vector<std::uint32_t> found;
+    found.resize(std::size_t(last - first + 1));
     for (int b = first; b <= last; ++b) {
+        std::uint32_t& c = found[std::size_t(b - first)];
+        if (sameblocks && b >= held.first && b <= held.last) {
+            c = held.colours[std::size_t(b - held.first)];
+            continue;
+        }
         float const cx = shadedat(b * n, n);
         float const w = weightat(s, r, cx);
-        held.colours[std::size_t(b - first)] =
-            lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
+        c = lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
     }
+    held.colours.swap(found);
     keepblocks(s, y, n, first, last, held);
 }
 
