@@ -66,12 +66,23 @@ using averagedrow = void (*)(std::uint32_t const* top, std::uint32_t const* bott
 using perspectivepieces = void (*)(texture const& t, rowvalues const& r, int first, int last,
                                    int length, int count, texelsteps* pieces, bool* stepped);
 
+// Texture colours of pixels first to first + count - 1 of a row, lit in place as
+// litcolour<modulated, specular> lights them, with the weight at each pixel where the colour or
+// highlight is not flat.
+struct litspan {
+    std::uint32_t* colours = nullptr;
+    int first = 0, count = 0;
+    lightrow light;
+    bool modulated = false, specular = false;
+};
+
 struct spankernels {
     char const* name;
     void (*textured)(texturedspan const&);
     void (*copied)(copiedspan const&);
     averagedrow averaged;
     perspectivepieces perspective;
+    void (*lit)(litspan const&);
 };
 
 // The portable implementation, which every processor runs.

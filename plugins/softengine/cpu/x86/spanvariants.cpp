@@ -543,7 +543,8 @@ std::vector<spankernels> spanvariants() {
     __builtin_cpu_init();
     std::vector<spankernels> variants{portablespans()};
     if (__builtin_cpu_supports("avx2")) {
-        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2, perspectiveavx2});
+        variants.push_back(
+            {"avx2", texturedavx2, copiedavx2, averagedavx2, perspectiveavx2, portablespans().lit});
     }
     return variants;
 }
