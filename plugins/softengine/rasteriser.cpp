@@ -499,20 +499,17 @@ struct rowshades {
 
 template <typename S> rowshades rowshadesof(S const& s, float cy) {
     lightrow l;
-    l.iw0 = s.iw.c + s.iw.dy * cy;
-    l.diw = s.iw.dx;
-    l.r0 = s.r.c + s.r.dy * cy;
-    l.dr = s.r.dx;
-    l.g0 = s.g.c + s.g.dy * cy;
-    l.dg = s.g.dx;
-    l.b0 = s.bl.c + s.bl.dy * cy;
-    l.db = s.bl.dx;
-    l.sr0 = s.sr.c + s.sr.dy * cy;
-    l.dsr = s.sr.dx;
-    l.sg0 = s.sg.c + s.sg.dy * cy;
-    l.dsg = s.sg.dx;
-    l.sb0 = s.sb.c + s.sb.dy * cy;
-    l.dsb = s.sb.dx;
+    auto const along = [cy](plane const& p, float& v0, float& dv) {
+        v0 = p.c + p.dy * cy;
+        dv = p.dx;
+    };
+    along(s.iw, l.iw0, l.diw);
+    along(s.r, l.r0, l.dr);
+    along(s.g, l.g0, l.dg);
+    along(s.bl, l.b0, l.db);
+    along(s.sr, l.sr0, l.dsr);
+    along(s.sg, l.sg0, l.dsg);
+    along(s.sb, l.sb0, l.dsb);
     l.perspective = s.perspective;
     l.flat = s.flat;
     l.flatr = s.flatr;
@@ -894,24 +891,46 @@ void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours)
     chosenspans().lit(l);
 }
 
+// Lights the texture colours of blocks first to last of row y in place, through the span
+// kernels, each block of n x n pixels lit at its centre.
+template <bool modulated, bool specular, typename S>
+void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* colours) {
+    litspan l;
+    l.colours = colours;
+    l.first = first;
+    l.count = last - first + 1;
+    l.size = n;
+    l.light = rowshadesof(s, shadedat(y, n)).light;
+    l.modulated = modulated;
+    l.specular = specular;
+    chosenspans().lit(l);
+}
+
 // Finds the lit colours of blocks first..last of row y's block row into held, each at the
 // centre of its n x n shading block. A block's colour depends on its place alone, so those held
 // for the block row already are kept.
 template <bool modulated, bool specular, typename S>
 void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& held) {
     bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
+    int const keptfirst = sameblocks ? std::max(first, held.first) : last + 1;
+    int const keptlast = sameblocks ? std::min(last, held.last) : last;
     rowshades const r = rowshadesof(s, shadedat(y, n));
     thread_local std::vector<std::uint32_t> found;
     found.resize(std::size_t(last - first + 1));
-    for (int b = first; b <= last; ++b) {
-        std::uint32_t& c = found[std::size_t(b - first)];
-        if (sameblocks && b >= held.first && b <= held.last) {
-            c = held.colours[std::size_t(b - held.first)];
-            continue;
+    // The blocks before the kept ones and those after them, sampled, then lit.
+    for (auto [from, to] : {pixelrange{first, keptfirst - 1}, pixelrange{keptlast + 1, last}}) {
+        for (int b = from; b <= to; ++b) {
+            float const cx = shadedat(b * n, n);
+            found[std::size_t(b - first)] = sampleat(s, r, cx, r.light.weight(cx));
         }
-        float const cx = shadedat(b * n, n);
-        float const w = r.light.weight(cx);
-        c = litcolour<modulated, specular>(r.light, cx, w, sampleat(s, r, cx, w));
+        if (from <= to) {
+            lightblocks<modulated, specular>(s, y, from, to, n, found.data() + (from - first));
+        }
+    }
+    if (keptfirst <= keptlast) {
+        std::copy(held.colours.begin() + (keptfirst - held.first),
+                  held.colours.begin() + (keptlast - held.first + 1),
+                  found.begin() + (keptfirst - first));
     }
     held.colours.swap(found);
     keepblocks(s, y, n, first, last, held);

@@ -66,12 +66,13 @@ using averagedrow = void (*)(std::uint32_t const* top, std::uint32_t const* bott
 using perspectivepieces = void (*)(texture const& t, rowvalues const& r, int first, int last,
                                    int length, int count, texelsteps* pieces, bool* stepped);
 
-// Texture colours of pixels first to first + count - 1 of a row, lit in place as
-// litcolour<modulated, specular> lights them, with the weight at each pixel where the colour or
-// highlight is not flat.
+// Texture colours of blocks first to first + count - 1 of a row, each of `size` pixels, lit in
+// place as litcolour<modulated, specular> lights them at the block's centre, with the weight there
+// where the colour or highlight is not flat. Blocks of one pixel are the pixels themselves.
 struct litspan {
     std::uint32_t* colours = nullptr;
     int first = 0, count = 0;
+    int size = 1;
     lightrow light;
     bool modulated = false, specular = false;
 };

@@ -272,6 +272,7 @@ TEST_P(spankernel, litcoloursmatchtheportablekernel) {
         softengine::litspan l;
         l.first = n.below(2000) - 10;
         l.count = n.below(60);
+        l.size = n.chance(60) ? 1 : 2 + n.below(3);
         l.modulated = n.chance(70);
         l.specular = n.chance(60);
         softengine::lightrow& r = l.light;

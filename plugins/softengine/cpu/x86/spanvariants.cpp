@@ -603,10 +603,11 @@ template <bool modulate, bool specular> [[gnu::target("avx2")]] void litavx2as(l
     lighter const k{l.light};
     int i = 0;
     for (; i + 8 <= l.count; i += 8) {
-        __m256 const cx = _mm256_add_ps(
-            _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(l.first + i),
-                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
-            _mm256_set1_ps(0.5f));
+        __m256i const blocks = _mm256_add_epi32(_mm256_set1_epi32(l.first + i),
+                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        __m256 const cx =
+            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(blocks, _mm256_set1_epi32(l.size))),
+                          _mm256_set1_ps(float(l.size) * 0.5f));
         store8(l.colours + i, k.lit<modulate, specular>(load8(l.colours + i), cx));
     }
     litspan rest = l;
