@@ -907,9 +907,9 @@ void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* c
 }
 
 // Finds the lit colours of blocks first..last of row y's block row into held, each at the
-// centre of its n x n shading block. A block's colour depends on its place alone, so those held
-// for the block row already are kept.
-template <bool modulated, bool specular, typename S>
+// centre of its n x n shading block (white where the triangle has no texture). A block's colour
+// depends on its place alone, so those held for the block row already are kept.
+template <bool textured, bool modulated, bool specular, typename S>
 void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& held) {
     bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
     int const keptfirst = sameblocks ? std::max(first, held.first) : last + 1;
@@ -921,7 +921,8 @@ void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& 
     for (auto [from, to] : {pixelrange{first, keptfirst - 1}, pixelrange{keptlast + 1, last}}) {
         for (int b = from; b <= to; ++b) {
             float const cx = shadedat(b * n, n);
-            found[std::size_t(b - first)] = sampleat(s, r, cx, r.light.weight(cx));
+            found[std::size_t(b - first)] =
+                textured ? sampleat(s, r, cx, r.light.weight(cx)) : 0x00FFFFFFu;
         }
         if (from <= to) {
             lightblocks<modulated, specular>(s, y, from, to, n, found.data() + (from - first));
@@ -936,25 +937,29 @@ void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& 
     keepblocks(s, y, n, first, last, held);
 }
 
-// An opaque textured span whose colour or highlight varies across the triangle: the texture is
-// sampled through the span kernels, each pixel (or shading block, once) lit, and the colours laid
-// over the row through the copy kernel. False, drawing nothing, when the positions are too large
-// to step.
-template <bool modulated, bool specular, typename S>
+// An opaque span whose colour or highlight varies across the triangle, or that has no texture:
+// the texture is sampled through the span kernels (white without one), each pixel (or shading
+// block, once) lit, and the colours laid over the row through the copy kernel. False, drawing
+// nothing, when the positions are too large to step.
+template <bool textured, bool modulated, bool specular, typename S>
 bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
     int const n = t.block;
     thread_local std::vector<std::uint32_t> colours;
     copiedspan c;
     if (n == 1) {
         colours.resize(std::size_t(last - first + 1));
-        if (!sampletexels(s, y, first, last, colours.data())) {
-            return false;
+        if constexpr (textured) {
+            if (!sampletexels(s, y, first, last, colours.data())) {
+                return false;
+            }
+        } else {
+            std::fill(colours.begin(), colours.end(), 0x00FFFFFFu);
         }
         lightpixels<modulated, specular>(s, y, first, last, colours.data());
         c.source = colours.data();
     } else {
         c.source = blockspread(s, y, first, last, n, [&](int from, int to, blockcolours& held) {
-            findlitblocks<modulated, specular>(s, y, from, to, n, held);
+            findlitblocks<textured, modulated, specular>(s, y, from, to, n, held);
             return true;
         });
     }
@@ -964,17 +969,15 @@ bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
     return true;
 }
 
-// The span kernels take textured spans of one colour and opacity without highlights, and sample
-// and lay opaque ones with them; the rest is drawn pixel by pixel.
+// The span kernels take textured spans of one colour and opacity without highlights, and sample,
+// light and lay the other opaque ones; the rest is drawn pixel by pixel.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
     auto const pixels = [&](int a, int b) {
         shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
     };
-    if constexpr (!textured) {
-        pixels(first, last);
-    } else if (specular || (modulated && !s.flat)) {
-        if (blended || !shadelit<modulated, specular>(s, y, first, last, t)) {
+    if (!textured || specular || (modulated && !s.flat)) {
+        if (blended || !shadelit<textured, modulated, specular>(s, y, first, last, t)) {
             pixels(first, last);
         }
     } else {
