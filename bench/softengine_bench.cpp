@@ -23,6 +23,7 @@
 #include "vek/scene/effect.h"
 #include "vek/scene/envelope.h"
 #include "vek/scene/envkey.h"
+#include "vek/scene/light.h"
 #include "vek/scene/media.h"
 #include "vek/scene/object.h"
 #include "vek/scene/options.h"
@@ -155,7 +156,24 @@ vek::object* quads(vek::effect& e, std::vector<quadcorners> const& faces,
     return o;
 }
 
-void makeeffect(vek::effect& e, bool box, unsigned short antialias) {
+// A point light before the box and to its right, with highlights on both clips' surfaces, so
+// that the faces' colours and highlights vary across them.
+void light(vek::effect& e, vek::options& opts, vek::surface& a, vek::surface& b) {
+    opts.setlighting(true);
+    opts.setshine(true);
+    for (vek::surface* s : {&a, &b}) {
+        s->setspecular({1, 1, 1, 1});
+        s->setshine(8);
+    }
+    auto* l = static_cast<vek::light*>(e.newelement(6, 0.0f, 1.0f, 0, 0, ""));
+    l->setlighttype(0);
+    l->setcolor({0.8f, 0.8f, 0.8f, 1});
+    l->setspecular({1, 1, 1, 1});
+    l->setkeypos(vek::keypos{{2, 1, 2}, {0, 0, 0}, {1, 1, 1}});
+    e.addelement(6, l);
+}
+
+void makeeffect(vek::effect& e, bool box, unsigned short antialias, bool lit) {
     e.setname(box ? "Box" : "Dissolve");
     e.settransition(true);
     auto* opts = static_cast<vek::options*>(e.newelement(0, 0.0f, 1.0f, 0, 0, ""));
@@ -164,6 +182,9 @@ void makeeffect(vek::effect& e, bool box, unsigned short antialias) {
     e.addelement(0, opts);
     vek::surface* a = clipsurface(e, 1);
     vek::surface* b = clipsurface(e, 2);
+    if (lit) {
+        light(e, *opts, *a, *b);
+    }
     quadcorners const front{{-2, -1.5f, 0}, {-2, 1.5f, 0}, {2, 1.5f, 0}, {2, -1.5f, 0}};
     if (!box) {
         quads(e, {front}, {0}, {b});
@@ -181,7 +202,8 @@ void makeeffect(vek::effect& e, bool box, unsigned short antialias) {
     animate(e, o, 3, {0, 0, -2, 0, 0, 0, 1, 1, 1}, {0, 0, -2, 0, -90, 0, 1, 1, 1});
 }
 
-void enginebench(benchmark::State& state, bool box, unsigned short antialias = 0) {
+void enginebench(benchmark::State& state, bool box, unsigned short antialias = 0,
+                 bool lit = false) {
     theproduct();
     auto const w = std::uint32_t(state.range(0));
     auto const h = std::uint32_t(state.range(1));
@@ -193,7 +215,7 @@ void enginebench(benchmark::State& state, bool box, unsigned short antialias = 0
     host->tracks[1] = pattern(w, h, 2);
     vekutil::image dest = pattern(w, h, 3);
     vek::render& r = *host->getrender();
-    makeeffect(*r.geteffect(), box, antialias);
+    makeeffect(*r.geteffect(), box, antialias, lit);
     r.geteffect()->calcpointers();
     r.setwidth(w);
     r.setheight(h);
@@ -230,6 +252,13 @@ void BM_softengine_box(benchmark::State& state) {
 void BM_softengine_box_antialiased(benchmark::State& state) {
     enginebench(state, true, 1);
 }
+// The box lit by a point light, with highlights, plain and antialiased.
+void BM_softengine_box_lit(benchmark::State& state) {
+    enginebench(state, true, 0, true);
+}
+void BM_softengine_box_lit_antialiased(benchmark::State& state) {
+    enginebench(state, true, 1, true);
+}
 
 void sizesandthreads(benchmark::internal::Benchmark* b) {
     for (int threads : {1, 2}) {
@@ -244,6 +273,8 @@ void sizesandthreads(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_softengine_dissolve)->Apply(sizesandthreads)->UseRealTime();
 BENCHMARK(BM_softengine_box)->Apply(sizesandthreads)->UseRealTime();
 BENCHMARK(BM_softengine_box_antialiased)->Apply(sizesandthreads)->UseRealTime();
+BENCHMARK(BM_softengine_box_lit)->Apply(sizesandthreads)->UseRealTime();
+BENCHMARK(BM_softengine_box_lit_antialiased)->Apply(sizesandthreads)->UseRealTime();
 
 // What one core reads and writes a second, through buffers eight times the processor's last
 // cache: the limit a dissolve meets. dissolve_fps is that limit for a 1080p four-byte dissolve,

@@ -42,19 +42,6 @@ std::int64_t floordiv(std::int64_t n, std::int64_t d) { // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        std::uint32_t const s = ((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu);
-        out |= std::min(s, 255u) << shift;
-    }
-    return out | (a & 0xFF000000u);
-}
-
-[[gnu::always_inline]] inline int to256(float v) { // 0..1 to 0..256, rounded
-    return int(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f);
-}
-
 // floor(v + 0.5) for values well inside the int range, without a library call.
 [[gnu::always_inline]] inline int roundnearest(float v) {
     float const h = v + 0.5f;
@@ -186,9 +173,7 @@ void rasteriser::add(screenvertex const (&corners)[3], material const& m) {
     s.flatg = to256(v[0]->g);
     s.flatb = to256(v[0]->b);
     s.flata = to256(v[0]->a);
-    s.flatspecular = std::uint32_t(to256(v[0]->sb) * 255 >> 8) |
-                     std::uint32_t(to256(v[0]->sg) * 255 >> 8) << 8 |
-                     std::uint32_t(to256(v[0]->sr) * 255 >> 8) << 16;
+    s.flatspecular = highlightof(v[0]->sr, v[0]->sg, v[0]->sb);
     if (m.tex != nullptr && m.tex->empty()) {
         s.m.tex = nullptr;
     }
@@ -508,14 +493,30 @@ bool copyable(texturestep const& step, texture const& t, int length, std::uint32
 
 // The values of a row that colours are found from pixel by pixel, at the line cy.
 struct rowshades {
-    float iw0, u0, v0, r0, g0, b0, a0, sr0, sg0, sb0;
+    float u0, v0, a0;
+    lightrow light;
 };
 
 template <typename S> rowshades rowshadesof(S const& s, float cy) {
-    return {s.iw.c + s.iw.dy * cy, s.u.c + s.u.dy * cy,   s.v.c + s.v.dy * cy,
-            s.r.c + s.r.dy * cy,   s.g.c + s.g.dy * cy,   s.bl.c + s.bl.dy * cy,
-            s.al.c + s.al.dy * cy, s.sr.c + s.sr.dy * cy, s.sg.c + s.sg.dy * cy,
-            s.sb.c + s.sb.dy * cy};
+    lightrow l;
+    auto const along = [cy](plane const& p, float& v0, float& dv) {
+        v0 = p.c + p.dy * cy;
+        dv = p.dx;
+    };
+    along(s.iw, l.iw0, l.diw);
+    along(s.r, l.r0, l.dr);
+    along(s.g, l.g0, l.dg);
+    along(s.bl, l.b0, l.db);
+    along(s.sr, l.sr0, l.dsr);
+    along(s.sg, l.sg0, l.dsg);
+    along(s.sb, l.sb0, l.dsb);
+    l.perspective = s.perspective;
+    l.flat = s.flat;
+    l.flatr = s.flatr;
+    l.flatg = s.flatg;
+    l.flatb = s.flatb;
+    l.flatspecular = s.flatspecular;
+    return {s.u.c + s.u.dy * cy, s.v.c + s.v.dy * cy, s.al.c + s.al.dy * cy, l};
 }
 
 // Whether a triangle's colour or highlight differs from pixel to pixel.
@@ -523,35 +524,10 @@ template <bool modulated, bool specular, typename S> bool colourvaries(S const& 
     return (modulated || specular) && !s.flat;
 }
 
-// The weight 1/(1/w) at cx under perspective, 1 without.
-template <typename S> float weightat(S const& s, rowshades const& r, float cx) {
-    return s.perspective ? 1.0f / (r.iw0 + s.iw.dx * cx) : 1.0f;
-}
-
 // The texture's colour at cx found from the coordinates themselves, with weight w.
 template <typename S> std::uint32_t sampleat(S const& s, rowshades const& r, float cx, float w) {
     return sample(*s.m.tex, (r.u0 + s.u.dx * cx) * w, (r.v0 + s.v.dx * cx) * w, s.m.repeatu,
                   s.m.repeatv);
-}
-
-// Colour c at cx, with weight w, times the triangle's colour and with its highlight added; the
-// alpha byte 0xFF.
-template <bool modulated, bool specular, typename S>
-std::uint32_t lit(S const& s, rowshades const& r, float cx, float w, std::uint32_t c) {
-    if constexpr (modulated) {
-        c = s.flat ? modulate(c, s.flatr, s.flatg, s.flatb)
-                   : modulate(c, to256((r.r0 + s.r.dx * cx) * w), to256((r.g0 + s.g.dx * cx) * w),
-                              to256((r.b0 + s.bl.dx * cx) * w));
-    }
-    if constexpr (specular) {
-        std::uint32_t const add =
-            s.flat ? s.flatspecular
-                   : std::uint32_t(to256((r.sb0 + s.sb.dx * cx) * w) * 255 >> 8) |
-                         std::uint32_t(to256((r.sg0 + s.sg.dx * cx) * w) * 255 >> 8) << 8 |
-                         std::uint32_t(to256((r.sr0 + s.sr.dx * cx) * w) * 255 >> 8) << 16;
-        c = addsaturated(c, add);
-    }
-    return c | 0xFF000000u;
 }
 
 // The opacity at cx, with weight w, 0 to 256.
@@ -609,7 +585,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
             }
             continue;
         }
-        float const w = varies || !stepped ? weightat(s, r, cx) : 1.0f;
+        float const w = varies || !stepped ? r.light.weight(cx) : 1.0f;
         std::uint32_t c = 0xFFFFFFu;
         if constexpr (textured) {
             if (safe) {
@@ -625,7 +601,7 @@ void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
                 c = sampleat(s, r, cx, w);
             }
         }
-        c = lit<modulated, specular>(s, r, cx, w, c);
+        c = litcolour<modulated, specular>(r.light, cx, w, c);
         if constexpr (blended) {
             row[x] = lerp(row[x], c, std::uint32_t(opacityat<modulated>(s, r, cx, w)));
         } else {
@@ -901,52 +877,89 @@ bool sampletexels(S const& s, int y, int first, int last, std::uint32_t* out) {
     return true;
 }
 
-// Lights the texture colours of pixels first to last of row y in place.
+// Lights the texture colours of pixels first to last of row y in place, through the span
+// kernels.
 template <bool modulated, bool specular, typename S>
 void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours) {
-    rowshades const r = rowshadesof(s, float(y) + 0.5f);
-    bool const varies = colourvaries<modulated, specular>(s);
-    for (int x = first; x <= last; ++x) {
-        float const cx = float(x) + 0.5f;
-        std::uint32_t& c = colours[x - first];
-        c = lit<modulated, specular>(s, r, cx, varies ? weightat(s, r, cx) : 1.0f, c);
-    }
+    litspan l;
+    l.colours = colours;
+    l.first = first;
+    l.count = last - first + 1;
+    l.light = rowshadesof(s, float(y) + 0.5f).light;
+    l.modulated = modulated;
+    l.specular = specular;
+    chosenspans().lit(l);
+}
+
+// Lights the texture colours of blocks first to last of row y in place, through the span
+// kernels, each block of n x n pixels lit at its centre.
+template <bool modulated, bool specular, typename S>
+void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* colours) {
+    litspan l;
+    l.colours = colours;
+    l.first = first;
+    l.count = last - first + 1;
+    l.size = n;
+    l.light = rowshadesof(s, shadedat(y, n)).light;
+    l.modulated = modulated;
+    l.specular = specular;
+    chosenspans().lit(l);
 }
 
 // Finds the lit colours of blocks first..last of row y's block row into held, each at the
-// centre of its n x n shading block.
-template <bool modulated, bool specular, typename S>
+// centre of its n x n shading block (white where the triangle has no texture). A block's colour
+// depends on its place alone, so those held for the block row already are kept.
+template <bool textured, bool modulated, bool specular, typename S>
 void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& held) {
+    bool const sameblocks = held.triangle == &s && held.blockrow == y / n;
+    int const keptfirst = sameblocks ? std::max(first, held.first) : last + 1;
+    int const keptlast = sameblocks ? std::min(last, held.last) : last;
     rowshades const r = rowshadesof(s, shadedat(y, n));
-    held.colours.resize(std::size_t(last - first + 1));
-    for (int b = first; b <= last; ++b) {
-        float const cx = shadedat(b * n, n);
-        float const w = weightat(s, r, cx);
-        held.colours[std::size_t(b - first)] =
-            lit<modulated, specular>(s, r, cx, w, sampleat(s, r, cx, w));
+    thread_local std::vector<std::uint32_t> found;
+    found.resize(std::size_t(last - first + 1));
+    // The blocks before the kept ones and those after them, sampled, then lit.
+    for (auto [from, to] : {pixelrange{first, keptfirst - 1}, pixelrange{keptlast + 1, last}}) {
+        for (int b = from; b <= to; ++b) {
+            float const cx = shadedat(b * n, n);
+            found[std::size_t(b - first)] =
+                textured ? sampleat(s, r, cx, r.light.weight(cx)) : 0x00FFFFFFu;
+        }
+        if (from <= to) {
+            lightblocks<modulated, specular>(s, y, from, to, n, found.data() + (from - first));
+        }
     }
+    if (keptfirst <= keptlast) {
+        std::copy(held.colours.begin() + (keptfirst - held.first),
+                  held.colours.begin() + (keptlast - held.first + 1),
+                  found.begin() + (keptfirst - first));
+    }
+    held.colours.swap(found);
     keepblocks(s, y, n, first, last, held);
 }
 
-// An opaque textured span whose colour or highlight varies across the triangle: the texture is
-// sampled through the span kernels, each pixel (or shading block, once) lit, and the colours laid
-// over the row through the copy kernel. False, drawing nothing, when the positions are too large
-// to step.
-template <bool modulated, bool specular, typename S>
+// An opaque span whose colour or highlight varies across the triangle, or that has no texture:
+// the texture is sampled through the span kernels (white without one), each pixel (or shading
+// block, once) lit, and the colours laid over the row through the copy kernel. False, drawing
+// nothing, when the positions are too large to step.
+template <bool textured, bool modulated, bool specular, typename S>
 bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
     int const n = t.block;
     thread_local std::vector<std::uint32_t> colours;
     copiedspan c;
     if (n == 1) {
         colours.resize(std::size_t(last - first + 1));
-        if (!sampletexels(s, y, first, last, colours.data())) {
-            return false;
+        if constexpr (textured) {
+            if (!sampletexels(s, y, first, last, colours.data())) {
+                return false;
+            }
+        } else {
+            std::fill(colours.begin(), colours.end(), 0x00FFFFFFu);
         }
         lightpixels<modulated, specular>(s, y, first, last, colours.data());
         c.source = colours.data();
     } else {
         c.source = blockspread(s, y, first, last, n, [&](int from, int to, blockcolours& held) {
-            findlitblocks<modulated, specular>(s, y, from, to, n, held);
+            findlitblocks<textured, modulated, specular>(s, y, from, to, n, held);
             return true;
         });
     }
@@ -956,17 +969,15 @@ bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
     return true;
 }
 
-// The span kernels take textured spans of one colour and opacity without highlights, and sample
-// and lay opaque ones with them; the rest is drawn pixel by pixel.
+// The span kernels take textured spans of one colour and opacity without highlights, and sample,
+// light and lay the other opaque ones; the rest is drawn pixel by pixel.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
     auto const pixels = [&](int a, int b) {
         shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
     };
-    if constexpr (!textured) {
-        pixels(first, last);
-    } else if (specular || (modulated && !s.flat)) {
-        if (blended || !shadelit<modulated, specular>(s, y, first, last, t)) {
+    if (!textured || specular || (modulated && !s.flat)) {
+        if (blended || !shadelit<textured, modulated, specular>(s, y, first, last, t)) {
             pixels(first, last);
         }
     } else {

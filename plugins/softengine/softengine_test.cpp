@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/testsupport/productfolder.h"
@@ -655,12 +656,12 @@ TEST_F(softengine, lightingshadesbythelightsandtheambientcolour) {
     s.r.endsequence();
 }
 
-// A textured quad at a slant under a point light with highlights, so that its colours and
-// highlights vary across it. Opaque, its spans are sampled and laid through the span kernels; with
-// an opacity just short of one (which rounds to full) they are drawn pixel by pixel. The frames
-// must be the same, plain and antialiased.
+// A quad at a slant under a point light with highlights, so that its colours and highlights
+// vary across it, with a picture and without. Opaque, its spans are sampled, lit and laid through
+// the span kernels; with an opacity just short of one (which rounds to full) they are drawn pixel
+// by pixel. The frames must be the same, plain and antialiased.
 TEST_F(softengine, litspansthroughthekernelsequalthosedrawnpixelbypixel) {
-    for (unsigned short antialias : {0, 1}) {
+    for (auto [antialias, textured] : {std::pair{0, true}, {1, true}, {0, false}, {1, false}}) {
         vekutil::image frames[2];
         for (int twin = 0; twin < 2; ++twin) {
             session s(64, 48);
@@ -668,8 +669,9 @@ TEST_F(softengine, litspansthroughthekernelsequalthosedrawnpixelbypixel) {
             builder b(e);
             b.opts->setlighting(true);
             b.opts->setshine(true);
-            b.opts->setantialias(antialias);
-            vek::surface* picture = b.surface({1, 1, 1, twin == 0 ? 1.0f : 0.999f}, b.hostmedia(1));
+            b.opts->setantialias(static_cast<unsigned short>(antialias));
+            vek::surface* picture =
+                b.surface({1, 1, 1, twin == 0 ? 1.0f : 0.999f}, textured ? b.hostmedia(1) : 0);
             picture->setspecular({1, 1, 1, 1});
             picture->setshine(8);
             builder::placed(b.quad(picture), {0, 0, 0}, {0, 35, 0}, {0.8f, 0.8f, 1});
@@ -685,9 +687,11 @@ TEST_F(softengine, litspansthroughthekernelsequalthosedrawnpixelbypixel) {
             s.r.endsequence();
             frames[twin].copy(s.dest);
         }
-        EXPECT_EQ(largestdifference(frames[0], frames[1]), 0) << "antialias " << antialias;
+        std::string const which =
+            "antialias " + std::to_string(antialias) + (textured ? ", textured" : ", untextured");
+        EXPECT_EQ(largestdifference(frames[0], frames[1]), 0) << which;
         rgb const left = pixelof(frames[0], 20, 24), right = pixelof(frames[0], 44, 24);
-        EXPECT_NE(left.r, right.r) << "the light does not vary across the quad";
+        EXPECT_NE(left.r, right.r) << which << ": the light does not vary across the quad";
     }
 }
 

@@ -110,10 +110,28 @@ void perspectiveportable(texture const& t, rowvalues const& r, int first, int la
     }
 }
 
+template <bool modulated, bool specular> void litportableas(litspan const& l) {
+    for (int i = 0; i < l.count; ++i) {
+        float const cx = float((l.first + i) * l.size) + float(l.size) * 0.5f;
+        std::uint32_t& c = l.colours[i];
+        c = litcolour<modulated, specular>(l.light, cx, l.light.flat ? 1.0f : l.light.weight(cx),
+                                           c);
+    }
+}
+
+void litportable(litspan const& l) {
+    if (l.modulated) {
+        (l.specular ? litportableas<true, true> : litportableas<true, false>)(l);
+    } else {
+        (l.specular ? litportableas<false, true> : litportableas<false, false>)(l);
+    }
+}
+
 } // namespace
 
 spankernels portablespans() {
-    return {"portable", texturedportable, copiedportable, averagedportable, perspectiveportable};
+    return {"portable",       texturedportable,    copiedportable,
+            averagedportable, perspectiveportable, litportable};
 }
 
 spankernels const& chosenspans() {

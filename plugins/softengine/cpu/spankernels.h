@@ -66,12 +66,24 @@ using averagedrow = void (*)(std::uint32_t const* top, std::uint32_t const* bott
 using perspectivepieces = void (*)(texture const& t, rowvalues const& r, int first, int last,
                                    int length, int count, texelsteps* pieces, bool* stepped);
 
+// Texture colours of blocks first to first + count - 1 of a row, each of `size` pixels, lit in
+// place as litcolour<modulated, specular> lights them at the block's centre, with the weight there
+// where the colour or highlight is not flat. Blocks of one pixel are the pixels themselves.
+struct litspan {
+    std::uint32_t* colours = nullptr;
+    int first = 0, count = 0;
+    int size = 1;
+    lightrow light;
+    bool modulated = false, specular = false;
+};
+
 struct spankernels {
     char const* name;
     void (*textured)(texturedspan const&);
     void (*copied)(copiedspan const&);
     averagedrow averaged;
     perspectivepieces perspective;
+    void (*lit)(litspan const&);
 };
 
 // The portable implementation, which every processor runs.

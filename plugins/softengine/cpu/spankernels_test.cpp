@@ -257,6 +257,54 @@ TEST_P(spankernel, averagedrowsmatchtheportablekernel) {
     }
 }
 
+// A value from lo to hi in steps of a thousandth.
+float between(numbers& n, float lo, float hi) {
+    return lo + (hi - lo) * float(n.below(1001)) / 1000.0f;
+}
+
+// Lines of a lit triangle: colours and highlights below 0, inside 0..1 and above 1 along them,
+// flat or varying, under perspective with weights near and far (a few crossing 1/w = 0), rows of
+// odd lengths from any pixel.
+TEST_P(spankernel, litcoloursmatchtheportablekernel) {
+    spankernels const portable = softengine::portablespans();
+    numbers n;
+    for (int trial = 0; trial < 4000; ++trial) {
+        softengine::litspan l;
+        l.first = n.below(2000) - 10;
+        l.count = n.below(60);
+        l.size = n.chance(60) ? 1 : 2 + n.below(3);
+        l.modulated = n.chance(70);
+        l.specular = n.chance(60);
+        softengine::lightrow& r = l.light;
+        r.perspective = n.chance(70);
+        r.iw0 = n.chance(5) ? 0.0f : between(n, 0.001f, 3.0f);
+        r.diw = n.chance(10) ? -r.iw0 / (float(l.first) + 0.5f + float(n.below(40)))
+                             : between(n, -0.001f, 0.001f);
+        for (float* value : {&r.r0, &r.g0, &r.b0, &r.sr0, &r.sg0, &r.sb0}) {
+            *value = between(n, -0.5f, 1.5f);
+        }
+        for (float* step : {&r.dr, &r.dg, &r.db, &r.dsr, &r.dsg, &r.dsb}) {
+            *step = between(n, -0.002f, 0.002f);
+        }
+        r.flat = n.chance(25);
+        r.flatr = n.below(257);
+        r.flatg = n.below(257);
+        r.flatb = n.below(257);
+        r.flatspecular = n.next() & 0x00FFFFFFu;
+        std::vector<std::uint32_t> colours(std::size_t(l.count) + 2);
+        for (std::uint32_t& c : colours) {
+            c = n.next();
+        }
+        std::vector<std::uint32_t> expected = colours, actual = colours;
+        softengine::litspan a = l, b = l;
+        a.colours = expected.data() + 1;
+        b.colours = actual.data() + 1;
+        portable.lit(a);
+        GetParam().lit(b);
+        ASSERT_EQ(expected, actual) << "trial " << trial;
+    }
+}
+
 // Each channel is the mean of its four samples, halves rounded up.
 TEST(spankernels, averagedrowsroundeachchanneltonearest) {
     std::uint32_t const top[] = {0x000000FFu, 0x00010001u, 0xFFFFFFFFu, 0xFFFFFFFEu};

@@ -141,6 +141,60 @@ struct texturestep {
     }
 };
 
+// 0..1 to 0..256, rounded.
+[[gnu::always_inline]] inline int to256(float v) {
+    return int(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f);
+}
+
+// Blue, green and red of a plus those of b, each at most 255; a's alpha byte kept.
+[[gnu::always_inline]] inline std::uint32_t addsaturated(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        std::uint32_t const s = ((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu);
+        out |= std::min(s, 255u) << shift;
+    }
+    return out | (a & 0xFF000000u);
+}
+
+// The bytes a highlight of red, green and blue (0..1) adds to a pixel.
+[[gnu::always_inline]] inline std::uint32_t highlightof(float r, float g, float b) {
+    return std::uint32_t(to256(b) * 255 >> 8) | std::uint32_t(to256(g) * 255 >> 8) << 8 |
+           std::uint32_t(to256(r) * 255 >> 8) << 16;
+}
+
+// A triangle's colour and highlight along one line of it: each value v0 + dv * cx at pixel centre
+// cx, times the weight there, 1 / (iw0 + diw * cx) under perspective and 1 without; or, flat, the
+// same colour and highlight everywhere.
+struct lightrow {
+    float iw0 = 1.0f, diw = 0.0f;
+    float r0 = 1.0f, dr = 0.0f, g0 = 1.0f, dg = 0.0f, b0 = 1.0f, db = 0.0f;
+    float sr0 = 0.0f, dsr = 0.0f, sg0 = 0.0f, dsg = 0.0f, sb0 = 0.0f, dsb = 0.0f;
+    bool perspective = false;
+    bool flat = true;
+    int flatr = 256, flatg = 256, flatb = 256; // 0..256
+    std::uint32_t flatspecular = 0;            // as highlightof gives it
+
+    float weight(float cx) const { return perspective ? 1.0f / (iw0 + diw * cx) : 1.0f; }
+};
+
+// Colour c at cx, with weight w, times the colour there and with the highlight there added; the
+// alpha byte 0xFF.
+template <bool modulated, bool specular>
+[[gnu::always_inline]] inline std::uint32_t litcolour(lightrow const& l, float cx, float w,
+                                                      std::uint32_t c) {
+    if constexpr (modulated) {
+        c = l.flat ? modulate(c, l.flatr, l.flatg, l.flatb)
+                   : modulate(c, to256((l.r0 + l.dr * cx) * w), to256((l.g0 + l.dg * cx) * w),
+                              to256((l.b0 + l.db * cx) * w));
+    }
+    if constexpr (specular) {
+        c = addsaturated(c, l.flat ? l.flatspecular
+                                   : highlightof((l.sr0 + l.dsr * cx) * w, (l.sg0 + l.dsg * cx) * w,
+                                                 (l.sb0 + l.dsb * cx) * w));
+    }
+    return c | 0xFF000000u;
+}
+
 // What a row's perspective steps are found from: 1/w and the texture coordinates times it at
 // x = 0 of the line, and their steps along it.
 struct rowvalues {

@@ -535,6 +535,96 @@ template <typename F> struct copiedas {
     }
 }
 
+// The lighting arithmetic of litcolour for eight pixels, operation for operation in the same
+// order, so that every value rounds as it does there.
+struct lighter {
+    lightrow const& l;
+
+    [[VEK_AVX2]] static inline __m256 along(float v0, float dv, __m256 cx) {
+        return _mm256_add_ps(_mm256_set1_ps(v0), _mm256_mul_ps(_mm256_set1_ps(dv), cx));
+    }
+    // to256: clamped as std::clamp does (a NaN stays), scaled, truncated.
+    [[VEK_AVX2]] static inline __m256i to256v(__m256 v) {
+        __m256 const zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+        v = _mm256_blendv_ps(v, zero, _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
+        v = _mm256_blendv_ps(v, one, _mm256_cmp_ps(one, v, _CMP_LT_OQ));
+        return _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(256.0f)), _mm256_set1_ps(0.5f)));
+    }
+    // modulate, in 32-bit lanes as it wraps.
+    [[VEK_AVX2]] static inline __m256i modulated(__m256i c, __m256i r, __m256i g, __m256i b) {
+        __m256i const byte = _mm256_set1_epi32(0xFF);
+        __m256i const bb = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(c, byte), b), 8);
+        __m256i const gg = _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), g), 8);
+        __m256i const rr = _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 16), byte), r), 8);
+        return _mm256_or_si256(
+            bb, _mm256_or_si256(_mm256_slli_epi32(gg, 8), _mm256_slli_epi32(rr, 16)));
+    }
+    // One channel of highlightof.
+    [[VEK_AVX2]] static inline __m256i highlight(__m256 v) {
+        return _mm256_srai_epi32(_mm256_mullo_epi32(to256v(v), _mm256_set1_epi32(255)), 8);
+    }
+
+    template <bool modulate, bool specular>
+    [[VEK_AVX2]] inline __m256i lit(__m256i c, __m256 cx) const {
+        __m256 const w = l.flat || !l.perspective
+                             ? _mm256_set1_ps(1.0f)
+                             : _mm256_div_ps(_mm256_set1_ps(1.0f), along(l.iw0, l.diw, cx));
+        if constexpr (modulate) {
+            if (l.flat) {
+                c = modulated(c, _mm256_set1_epi32(l.flatr), _mm256_set1_epi32(l.flatg),
+                              _mm256_set1_epi32(l.flatb));
+            } else {
+                c = modulated(c, to256v(_mm256_mul_ps(along(l.r0, l.dr, cx), w)),
+                              to256v(_mm256_mul_ps(along(l.g0, l.dg, cx), w)),
+                              to256v(_mm256_mul_ps(along(l.b0, l.db, cx), w)));
+            }
+        }
+        if constexpr (specular) {
+            __m256i add;
+            if (l.flat) {
+                add = _mm256_set1_epi32(int(l.flatspecular));
+            } else {
+                __m256i const b = highlight(_mm256_mul_ps(along(l.sb0, l.dsb, cx), w));
+                __m256i const g = highlight(_mm256_mul_ps(along(l.sg0, l.dsg, cx), w));
+                __m256i const r = highlight(_mm256_mul_ps(along(l.sr0, l.dsr, cx), w));
+                add = _mm256_or_si256(
+                    b, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+            }
+            c = _mm256_adds_epu8(c, _mm256_and_si256(add, _mm256_set1_epi32(0x00FFFFFF)));
+        }
+        return _mm256_or_si256(c, _mm256_set1_epi32(int(0xFF000000u)));
+    }
+};
+
+template <bool modulate, bool specular> [[gnu::target("avx2")]] void litavx2as(litspan const& l) {
+    lighter const k{l.light};
+    int i = 0;
+    for (; i + 8 <= l.count; i += 8) {
+        __m256i const blocks = _mm256_add_epi32(_mm256_set1_epi32(l.first + i),
+                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        __m256 const cx =
+            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(blocks, _mm256_set1_epi32(l.size))),
+                          _mm256_set1_ps(float(l.size) * 0.5f));
+        store8(l.colours + i, k.lit<modulate, specular>(load8(l.colours + i), cx));
+    }
+    litspan rest = l;
+    rest.colours += i;
+    rest.first += i;
+    rest.count -= i;
+    portablespans().lit(rest);
+}
+
+[[gnu::target("avx2")]] void litavx2(litspan const& l) {
+    if (l.modulated) {
+        (l.specular ? litavx2as<true, true> : litavx2as<true, false>)(l);
+    } else {
+        (l.specular ? litavx2as<false, true> : litavx2as<false, false>)(l);
+    }
+}
+
 #undef VEK_AVX2
 
 } // namespace
@@ -543,7 +633,8 @@ std::vector<spankernels> spanvariants() {
     __builtin_cpu_init();
     std::vector<spankernels> variants{portablespans()};
     if (__builtin_cpu_supports("avx2")) {
-        variants.push_back({"avx2", texturedavx2, copiedavx2, averagedavx2, perspectiveavx2});
+        variants.push_back(
+            {"avx2", texturedavx2, copiedavx2, averagedavx2, perspectiveavx2, litavx2});
     }
     return variants;
 }
