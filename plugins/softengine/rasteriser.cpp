@@ -540,9 +540,9 @@ int opacityat(S const& s, rowshades const& r, float cx, float w) {
     }
 }
 
-// Every pixel of a span one at a time, for the cases the span kernels do not take: untextured
-// triangles, blended ones whose colours or highlights vary across them, and perspective
-// positions too large to step.
+// Every pixel of a span one at a time, for the cases the span kernels do not take: blended
+// triangles without a texture or whose colours or highlights vary across them, and positions
+// too large to step.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     t.prepare();
