@@ -540,9 +540,8 @@ int opacityat(S const& s, rowshades const& r, float cx, float w) {
     }
 }
 
-// Every pixel of a span one at a time, for the cases the span kernels do not take: untextured
-// triangles, blended ones whose colours or highlights vary across them, and perspective
-// positions too large to step.
+// Every pixel of a span one at a time, for the spans whose texture positions are too large to
+// step.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadepixels(S const& s, int y, int first, int last, rowtarget const& t) {
     t.prepare();
@@ -937,47 +936,79 @@ void findlitblocks(S const& s, int y, int first, int last, int n, blockcolours& 
     keepblocks(s, y, n, first, last, held);
 }
 
-// An opaque span whose colour or highlight varies across the triangle, or that has no texture:
-// the texture is sampled through the span kernels (white without one), each pixel (or shading
-// block, once) lit, and the colours laid over the row through the copy kernel. False, drawing
-// nothing, when the positions are too large to step.
+// The lit colours of pixels first to last of row y, the texture sampled through the span kernels
+// (white without one) and each pixel (or n x n shading block, once) lit; null when the positions
+// are too large to step.
 template <bool textured, bool modulated, bool specular, typename S>
-bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
-    int const n = t.block;
-    thread_local std::vector<std::uint32_t> colours;
-    copiedspan c;
-    if (n == 1) {
-        colours.resize(std::size_t(last - first + 1));
-        if constexpr (textured) {
-            if (!sampletexels(s, y, first, last, colours.data())) {
-                return false;
-            }
-        } else {
-            std::fill(colours.begin(), colours.end(), 0x00FFFFFFu);
-        }
-        lightpixels<modulated, specular>(s, y, first, last, colours.data());
-        c.source = colours.data();
-    } else {
-        c.source = blockspread(s, y, first, last, n, [&](int from, int to, blockcolours& held) {
+std::uint32_t const* litcolours(S const& s, int y, int first, int last, int n) {
+    if (n > 1) {
+        return blockspread(s, y, first, last, n, [&](int from, int to, blockcolours& held) {
             findlitblocks<textured, modulated, specular>(s, y, from, to, n, held);
             return true;
         });
     }
+    thread_local std::vector<std::uint32_t> colours;
+    colours.resize(std::size_t(last - first + 1));
+    if constexpr (textured) {
+        if (!sampletexels(s, y, first, last, colours.data())) {
+            return nullptr;
+        }
+    } else {
+        std::fill(colours.begin(), colours.end(), 0x00FFFFFFu);
+    }
+    lightpixels<modulated, specular>(s, y, first, last, colours.data());
+    return colours.data();
+}
+
+// Moves each pixel from first to last that passes the depth test toward its lit colour by the
+// triangle's opacity there.
+template <bool modulated, typename S>
+void blendlit(S const& s, int y, int first, int last, rowtarget const& t,
+              std::uint32_t const* colours) {
+    rowshades const r = rowshadesof(s, shadedat(y, t.block));
+    float const z0 = s.z.c + s.z.dy * (float(y) + 0.5f);
+    for (int x = first; x <= last; ++x) {
+        float const z = z0 + s.z.dx * (float(x) + 0.5f);
+        if (t.depth != nullptr && !t.pass && z > t.depth[x]) {
+            continue;
+        }
+        float const cx = shadedat(x, t.block);
+        int const alpha = opacityat<modulated>(s, r, cx, s.flat ? 1.0f : r.light.weight(cx));
+        t.row[x] = lerp(t.row[x], colours[x - first], std::uint32_t(alpha));
+    }
+}
+
+// A span whose colour or highlight varies across the triangle, or that has no texture: its lit
+// colours laid over the row through the copy kernel, or blended pixel by pixel. False, drawing
+// nothing, when the positions are too large to step.
+template <bool textured, bool modulated, bool blended, bool specular, typename S>
+bool shadelit(S const& s, int y, int first, int last, rowtarget const& t) {
+    std::uint32_t const* const colours =
+        litcolours<textured, modulated, specular>(s, y, first, last, t.block);
+    if (colours == nullptr) {
+        return false;
+    }
     t.prepare();
-    c.cover = texturedspanof<false, false>(s, y, first, last, t).cover;
-    chosenspans().copied(c);
+    if constexpr (blended) {
+        blendlit<modulated>(s, y, first, last, t, colours);
+    } else {
+        copiedspan c;
+        c.cover = texturedspanof<false, false>(s, y, first, last, t).cover;
+        c.source = colours;
+        chosenspans().copied(c);
+    }
     return true;
 }
 
-// The span kernels take textured spans of one colour and opacity without highlights, and sample,
-// light and lay the other opaque ones; the rest is drawn pixel by pixel.
+// The span kernels take textured spans of one colour and opacity without highlights, and sample
+// and light the others; what they cannot step is drawn pixel by pixel.
 template <bool textured, bool modulated, bool blended, bool specular, typename S>
 void shadespan(S const& s, int y, int first, int last, rowtarget const& t) {
     auto const pixels = [&](int a, int b) {
         shadepixels<textured, modulated, blended, specular>(s, y, a, b, t);
     };
     if (!textured || specular || (modulated && !s.flat)) {
-        if (blended || !shadelit<textured, modulated, specular>(s, y, first, last, t)) {
+        if (!shadelit<textured, modulated, blended, specular>(s, y, first, last, t)) {
             pixels(first, last);
         }
     } else {

@@ -656,42 +656,82 @@ TEST_F(softengine, lightingshadesbythelightsandtheambientcolour) {
     s.r.endsequence();
 }
 
-// A quad at a slant under a point light with highlights, so that its colours and highlights
-// vary across it, with a picture and without. Opaque, its spans are sampled, lit and laid through
-// the span kernels; with an opacity just short of one (which rounds to full) they are drawn pixel
-// by pixel. The frames must be the same, plain and antialiased.
-TEST_F(softengine, litspansthroughthekernelsequalthosedrawnpixelbypixel) {
-    for (auto [antialias, textured] : {std::pair{0, true}, {1, true}, {0, false}, {1, false}}) {
-        vekutil::image frames[2];
-        for (int twin = 0; twin < 2; ++twin) {
-            session s(64, 48);
-            vek::effect& e = *s.r.geteffect();
-            builder b(e);
-            b.opts->setlighting(true);
-            b.opts->setshine(true);
-            b.opts->setantialias(static_cast<unsigned short>(antialias));
-            vek::surface* picture =
-                b.surface({1, 1, 1, twin == 0 ? 1.0f : 0.999f}, textured ? b.hostmedia(1) : 0);
-            picture->setspecular({1, 1, 1, 1});
-            picture->setshine(8);
-            builder::placed(b.quad(picture), {0, 0, 0}, {0, 35, 0}, {0.8f, 0.8f, 1});
-            auto* l = static_cast<vek::light*>(e.newelement(6, 0.0f, 1.0f, 0, 0, ""));
-            l->setlighttype(0);
-            l->setcolor({0.8f, 0.7f, 0.6f, 1});
-            l->setspecular({1, 1, 1, 1});
-            l->setkeypos(vek::keypos{{0.5f, 0.3f, 1.5f}, {0, 0, 0}, {1, 1, 1}});
-            e.addelement(6, l);
-            e.calcpointers();
-            s.r.beginsequence();
-            s.frame(0);
-            s.r.endsequence();
-            frames[twin].copy(s.dest);
+struct litcase {
+    unsigned short antialias;
+    bool textured;
+};
+constexpr litcase litcases[] = {{0, true}, {1, true}, {0, false}, {1, false}};
+
+std::string nameof(litcase c) {
+    return "antialias " + std::to_string(c.antialias) +
+           (c.textured ? ", textured" : ", untextured");
+}
+
+class litspans : public softengine {
+  protected:
+    // A frame of a quad at a slant under a point light with highlights, so that its colours and
+    // highlights vary across it, with a picture or without, over a grey-blue background.
+    static vekutil::image litquad(float opacity, litcase c);
+};
+
+vekutil::image litspans::litquad(float opacity, litcase c) {
+    session s(64, 48);
+    vek::effect& e = *s.r.geteffect();
+    builder b(e);
+    b.opts->setlighting(true);
+    b.opts->setshine(true);
+    b.opts->setantialias(c.antialias);
+    vek::surface* picture = b.surface({1, 1, 1, opacity}, c.textured ? b.hostmedia(1) : 0);
+    picture->setspecular({1, 1, 1, 1});
+    picture->setshine(8);
+    builder::placed(b.quad(picture), {0, 0, 0}, {0, 35, 0}, {0.8f, 0.8f, 1});
+    auto* l = static_cast<vek::light*>(e.newelement(6, 0.0f, 1.0f, 0, 0, ""));
+    l->setlighttype(0);
+    l->setcolor({0.8f, 0.7f, 0.6f, 1});
+    l->setspecular({1, 1, 1, 1});
+    l->setkeypos(vek::keypos{{0.5f, 0.3f, 1.5f}, {0, 0, 0}, {1, 1, 1}});
+    e.addelement(6, l);
+    e.calcpointers();
+    s.r.setback({0.2f, 0.4f, 0.6f, 1});
+    s.r.beginsequence();
+    s.frame(0);
+    s.r.endsequence();
+    vekutil::image frame;
+    frame.copy(s.dest);
+    return frame;
+}
+
+// Lit spans drawn opaque are copied over the row; with an opacity just short of one (which rounds
+// to full) they are blended: the frames must be the same, and the light must vary.
+TEST_F(litspans, blendedatfullopacityequalthosecopied) {
+    for (litcase c : litcases) {
+        vekutil::image const opaque = litquad(1.0f, c);
+        EXPECT_EQ(largestdifference(opaque, litquad(0.999f, c)), 0) << nameof(c);
+        rgb const left = pixelof(opaque, 20, 24), right = pixelof(opaque, 44, 24);
+        EXPECT_NE(left.r, right.r) << nameof(c) << ": the light does not vary across the quad";
+    }
+}
+
+// At half opacity every pixel lies halfway between the background and the opaque frame's pixel
+// (antialiased edge pixels, means of samples blended one by one, within one step).
+TEST_F(litspans, athalfopacityliehalfwaytothebackground) {
+    rgb const back{51, 102, 153};
+    for (litcase c : litcases) {
+        vekutil::image const opaque = litquad(1.0f, c);
+        vekutil::image const half = litquad(0.5f, c);
+        int worst = 0, drawn = 0;
+        for (std::uint32_t y = 0; y < 48; ++y) {
+            for (std::uint32_t x = 0; x < 64; ++x) {
+                rgb const o = pixelof(opaque, x, y), h = pixelof(half, x, y);
+                auto const halfway = [](int b, int v) { return (b * 128 + v * 128) >> 8; };
+                worst = std::max({worst, std::abs(h.r - halfway(back.r, o.r)),
+                                  std::abs(h.g - halfway(back.g, o.g)),
+                                  std::abs(h.b - halfway(back.b, o.b))});
+                drawn += o.r != back.r || o.g != back.g || o.b != back.b ? 1 : 0;
+            }
         }
-        std::string const which =
-            "antialias " + std::to_string(antialias) + (textured ? ", textured" : ", untextured");
-        EXPECT_EQ(largestdifference(frames[0], frames[1]), 0) << which;
-        rgb const left = pixelof(frames[0], 20, 24), right = pixelof(frames[0], 44, 24);
-        EXPECT_NE(left.r, right.r) << which << ": the light does not vary across the quad";
+        EXPECT_LE(worst, c.antialias == 0 ? 0 : 1) << nameof(c);
+        EXPECT_GT(drawn, 500) << nameof(c);
     }
 }
 

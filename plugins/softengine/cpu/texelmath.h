@@ -1,5 +1,5 @@
 // Pixel arithmetic shared by the rasteriser and the portable span kernels: blends in 1/256
-// steps, tints, byte orders, and bilinear sampling in fixed point.
+// steps, tints, byte orders, bilinear sampling in fixed point, and lighting.
 #pragma once
 
 #include <algorithm>
