@@ -38,7 +38,7 @@ struct setting {
                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(store);
         ::setenv("VEK_REGISTRY", store.c_str(), 1);
-        std::string const system = vekutil::systemform(std::string(VEK_BENCH_PRODUCT) + "/");
+        std::string const system = vekutil::systemform(VEK_BENCH_PRODUCT "/");
         vekutil::filesys::addpath("prodpath", vekutil::filesys::tostandard(system.c_str()));
     }
     ~setting() {

@@ -110,11 +110,10 @@ void BM_frei0r_xfade0r(benchmark::State& state) {
     mixframes(state, VEK_BENCH_XFADE0R, 1);
 }
 void BM_frei0r_vek_dissolve(benchmark::State& state) {
-    mixframes(state, std::string(VEK_BENCH_FREI0R_MODULES) + "/vek_dissolve.so",
-              int(state.range(0)));
+    mixframes(state, std::string(VEK_BENCH_FREI0R_MODULES "/vek_dissolve.so"), int(state.range(0)));
 }
 void BM_frei0r_vek_cube(benchmark::State& state) {
-    mixframes(state, std::string(VEK_BENCH_FREI0R_MODULES) + "/vek_cube.so", int(state.range(0)));
+    mixframes(state, std::string(VEK_BENCH_FREI0R_MODULES "/vek_cube.so"), int(state.range(0)));
 }
 BENCHMARK(BM_frei0r_xfade0r)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_frei0r_vek_dissolve)
@@ -139,8 +138,9 @@ void meltrun(benchmark::State& state, std::string const& mixer) {
     unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
     std::string const meltthreads = state.range(0) == 1 ? std::string("1") : std::to_string(cores);
     std::string const command =
-        std::string("FREI0R_PATH=") + VEK_BENCH_FREI0R_MODULES + ":" + VEK_BENCH_FREI0R_SYSTEM +
-        " VEK_SOFTENGINE_THREADS=" + std::to_string(state.range(1)) +
+        std::string("FREI0R_PATH=" VEK_BENCH_FREI0R_MODULES ":" VEK_BENCH_FREI0R_SYSTEM
+                    " VEK_SOFTENGINE_THREADS=") +
+        std::to_string(state.range(1)) +
         " melt -profile atsc_1080p_25 color:red out=249 color:blue out=249 -mix 250 -mixer " +
         mixer + " progress='0=0;-1=1' -consumer null real_time=-" + meltthreads +
         " terminate_on_pause=1 >/dev/null 2>&1";

@@ -362,15 +362,16 @@ void xfadebench(benchmark::State& state, bool inmemory) {
     std::vector<fs::path> const& files = planarpictures();
     std::string const threads = std::to_string(state.range(0));
     auto run = [&](int frames) {
-        std::string const input = std::string(" -f rawvideo -pix_fmt gbrp -s 1920x1080") +
-                                  " -framerate 25" + (inmemory ? "" : " -stream_loop -1") + " -i ";
+        std::string const input =
+            inmemory ? " -f rawvideo -pix_fmt gbrp -s 1920x1080 -framerate 25 -i "
+                     : " -f rawvideo -pix_fmt gbrp -s 1920x1080 -framerate 25 -stream_loop -1 -i ";
         std::string const seconds = std::to_string(frames / 25.0 + 1.0);
         std::string const fade = "xfade=transition=fade:duration=" + seconds + ":offset=0";
         std::string const graph = inmemory ? "[0]loop=loop=-1:size=1[a];[1]loop=loop=-1:size=1[b];"
                                              "[a][b]" +
                                                  fade
                                            : "[0][1]" + fade;
-        std::string const command = std::string(VEK_BENCH_FFMPEG) + " -nostdin -v error -threads " +
+        std::string const command = std::string(VEK_BENCH_FFMPEG " -nostdin -v error -threads ") +
                                     threads + " -filter_complex_threads " + threads + input +
                                     files[0].string() + input + files[1].string() +
                                     " -filter_complex \"" + graph + "\" -frames:v " +

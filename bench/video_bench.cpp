@@ -26,9 +26,10 @@ fs::path const& clip() {
         if (!fs::exists(file)) {
             fs::path const partial = file.string() + ".part.mp4";
             std::string const command =
-                std::string(VEK_BENCH_FFMPEG) +
-                " -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10"
-                " -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p " +
+                std::string(
+                    VEK_BENCH_FFMPEG
+                    " -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10"
+                    " -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p ") +
                 partial.string();
             if (std::system(command.c_str()) == 0) {
                 fs::rename(partial, file);
@@ -69,7 +70,7 @@ BENCHMARK(BM_videodecoder_sequential)
 
 void BM_ffmpeg_bgra(benchmark::State& state) {
     std::string const threads = std::to_string(state.range(0));
-    std::string const command = std::string(VEK_BENCH_FFMPEG) + " -nostdin -v error -threads " +
+    std::string const command = std::string(VEK_BENCH_FFMPEG " -nostdin -v error -threads ") +
                                 threads + " -filter_threads " + threads + " -i " + clip().string() +
                                 " -pix_fmt bgra -f null - > /dev/null 2>&1";
     for (auto _ : state) {

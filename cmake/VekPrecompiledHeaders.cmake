@@ -2,14 +2,6 @@
 # the target instead of once for each of its sources. Sources include what they use all the
 # same; the precompiled header only comes first.
 
-# GCC 12 loses, through a precompiled header, the silence it keeps over its -Warray-bounds
-# false alarms inside the standard library's strings once optimised code inlines them (as in
-# std::string(text) + name + text): its optimised builds parse the headers in every source.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND
-   CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
-endif()
-
 # The standard headers most of the tree's sources include.
 set(VEK_COMMON_HEADERS <algorithm> <cmath> <cstdint> <cstring> <filesystem> <memory> <string>
     <string_view> <vector>)

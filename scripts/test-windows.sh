@@ -14,22 +14,31 @@ triples=("$@")
 ((${#triples[@]} > 0)) || triples=(i686-w64-mingw32 x86_64-w64-mingw32)
 scripts/windows-deps.sh "${triples[@]}"
 
+# Starting a process under Wine costs more than most tests do: each test program runs all its
+# tests in one process (VEK_TESTS_PER_PROGRAM). GoogleTest's filter leaves the skipped tests of
+# the programs out, named as the patterns ^Suite\.name$ name them; CTest's the others.
+patterns=()
 skips=()
 while IFS=$'\t' read -r pattern reason; do
     [[ -z "$pattern" || "$pattern" == \#* ]] && continue
-    skips+=("$pattern")
+    patterns+=("$pattern")
+    name="${pattern#^}"
+    name="${name%$}"
+    skips+=("${name//\\./.}")
     echo "skipped on Windows: $pattern: $reason"
 done <tests/windows-skips.txt
-exclude="$(IFS='|'; echo "${skips[*]}")"
+exclude="$(IFS='|'; echo "${patterns[*]}")"
+export GTEST_FILTER="-$(IFS=':'; echo "${skips[*]}")"
 
 jobs="$(nproc)"
 for triple in "${triples[@]}"; do
     build="build/windows-${triple%%-*}"
-    # Optimised as the Linux builds are, without debugging information, which costs a quarter of
-    # the compile time.
+    # Optimised at -O1 (the engine's inner loops at -O3, as in every build), which compiles in
+    # two thirds of the time of -O2, and without debugging information, which costs a quarter.
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVEK_BUILD_BENCH=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DVEK_BUILD_BENCH=OFF -DVEK_TESTS_PER_PROGRAM=ON \
+        >/dev/null
     cmake --build "$build"
     # Under heavy load Wine now and then loses a test process at start or exit (a page fault in
     # no code of ours, a pool thread that never wakes); a failed test runs again, up to three

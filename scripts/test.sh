@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite: the formatting check, the normal build (GCC) and the
 # sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) with every test, the threaded
 # tests of the library and the engine under ThreadSanitizer, a Release build with clang and its
-# tests, a short fuzzing run and the 32-bit Windows build's suite under Wine.
+# tests, a short fuzzing run and the suites of the 32-bit and 64-bit Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

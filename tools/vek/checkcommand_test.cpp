@@ -42,7 +42,7 @@ class checktool : public vektest::tempfoldertest {
     }
 
     vektest::commandoutcome vek(std::string const& arguments) const {
-        return vektest::runcommand(std::string("'") + VEK_TOOL + "'", work, temp.path(), arguments);
+        return vektest::runcommand(std::string("'" VEK_TOOL "'"), work, temp.path(), arguments);
     }
 
     // An effect of the options and the two host clips, which the blending engine cross-fades.

@@ -52,7 +52,7 @@ class picturesonlytool : public vektest::tempfoldertest {
     }
 
     vektest::commandoutcome vek(std::string const& arguments) const {
-        return vektest::runcommand(std::string("'") + VEK_TOOL + "'", work, temp.path(), arguments);
+        return vektest::runcommand(std::string("'" VEK_TOOL "'"), work, temp.path(), arguments);
     }
 };
 

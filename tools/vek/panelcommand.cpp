@@ -50,7 +50,7 @@ int panelcommand(std::vector<std::string> const& args) {
         }
     }
     if (plugin.empty()) {
-        return fail(std::string("which plug-in?\n") + usage);
+        return fail("which plug-in?\n" + std::string(usage));
     }
 
     std::string problem;

@@ -32,7 +32,7 @@ class paneltool : public vektest::tempfoldertest {
     vektest::scopedenv productenv{"VEK_PRODUCT", VEK_PRODUCT_DIR};
 
     outcome run(std::string const& arguments) {
-        return vektest::runcommand(std::string("'") + VEK_TOOL + "'", temp.path(), temp.path(),
+        return vektest::runcommand(std::string("'" VEK_TOOL "'"), temp.path(), temp.path(),
                                    arguments);
     }
 
@@ -137,8 +137,8 @@ TEST_F(paneltool, failuresaresaidinwords) {
 // says so at once instead of waiting for a window nobody sees to be closed.
 TEST_F(paneltool, withoutadisplaythecommandsaysso) {
     vektest::commandoutcome const o = vektest::runcommand(
-        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 '") +
-            VEK_TOOL + "'",
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 '" VEK_TOOL
+                    "'"),
         temp.path(), temp.path(), "panel 'Soft Engine'");
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find("vek panel: no display to show the panel on"), std::string::npos) << o.err;

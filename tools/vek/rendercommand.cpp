@@ -393,17 +393,16 @@ bool startsequence(renderhost& host, std::string const& product) {
 }
 
 std::string renderusage() {
-    return std::string(
-               "usage: vek render [EFFECT] [--from A] [--to B] [--frames N | --duration S]\n"
-               "                  [--fps R] [--size WxH] [--fit MODE] [--out DIR|FILE]\n"
-               "                  [--codec C] [--crf Q] [--threads N] [--antialias N]\n"
-               "\n"
-               "Renders the transition EFFECT from clip A to clip B. A video clip A shows its\n"
-               "last frames (its tail) and a video clip B its first (its head); a clip shorter\n"
-               "than the transition holds its first (A) or last (B) frame. The frames go into\n"
-               "the folder DIR as PNG pictures (frame0001.png, ...) with a contact sheet of\n"
-               "evenly spaced frames (") +
-           contactname +
+    return "usage: vek render [EFFECT] [--from A] [--to B] [--frames N | --duration S]\n"
+           "                  [--fps R] [--size WxH] [--fit MODE] [--out DIR|FILE]\n"
+           "                  [--codec C] [--crf Q] [--threads N] [--antialias N]\n"
+           "\n"
+           "Renders the transition EFFECT from clip A to clip B. A video clip A shows its\n"
+           "last frames (its tail) and a video clip B its first (its head); a clip shorter\n"
+           "than the transition holds its first (A) or last (B) frame. The frames go into\n"
+           "the folder DIR as PNG pictures (frame0001.png, ...) with a contact sheet of\n"
+           "evenly spaced frames (" +
+           std::string(contactname) +
            "), the folder made when missing and frames of an earlier render removed;\n"
            "or, when FILE ends in .mp4 .mkv .mov .webm or .avi, into that video file, which\n"
            "appears only once it is complete. Nothing else is overwritten.\n"

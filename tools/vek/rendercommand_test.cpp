@@ -87,7 +87,7 @@ vekutil::image pattern(std::uint32_t w, std::uint32_t h, int seed) {
 
 // Runs the built command with the arguments (shell words) in the work folder.
 outcome runtool(fs::path const& work, fs::path const& scratch, std::string const& arguments) {
-    return vektest::runcommand(std::string("'") + VEK_TOOL + "'", work, scratch, arguments);
+    return vektest::runcommand(std::string("'" VEK_TOOL "'"), work, scratch, arguments);
 }
 
 class rendertool : public vektest::tempfoldertest {

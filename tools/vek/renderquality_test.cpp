@@ -27,7 +27,7 @@ class renderquality : public vektest::tempfoldertest {
     void SetUp() override { fs::create_directories(work); }
 
     vektest::commandoutcome vek(std::string const& arguments) const {
-        return vektest::runcommand(std::string("'") + VEK_TOOL + "'", work, temp.path(), arguments);
+        return vektest::runcommand(std::string("'" VEK_TOOL "'"), work, temp.path(), arguments);
     }
 
     vekutil::image frame(std::string const& relative) const {

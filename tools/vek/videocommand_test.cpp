@@ -141,7 +141,7 @@ class videotool : public vektest::tempfoldertest {
     }
 
     outcome vek(std::string const& arguments) const {
-        return shell(work, std::string("'") + VEK_TOOL + "' " + arguments);
+        return shell(work, std::string("'" VEK_TOOL "' ") + arguments);
     }
 
     decoded readvideo(std::string const& name) const {

@@ -45,7 +45,7 @@ class loggedelement : public vek::element {
 
   private:
     bool note(char const* call) {
-        calllog::record(std::string("element ") + call);
+        calllog::record("element " + std::string(call));
         return true;
     }
 };

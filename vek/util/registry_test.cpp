@@ -14,7 +14,7 @@ namespace {
 using vekutil::registry;
 using vekutil::text;
 
-constexpr char const* header = "Windows Registry Editor Version 5.00\n";
+std::string const header = "Windows Registry Editor Version 5.00\n";
 
 class Registry : public vektest::tempfoldertest {
   protected:
@@ -57,15 +57,14 @@ TEST_F(Registry, OpenNeedsAnExistingKeyAndCreateMakesIt) {
     }
     EXPECT_FALSE(key.open(2, "Software\\Vek\\Other"));
     EXPECT_FALSE(key.open(1, "Software\\Vek")) << "another root";
-    EXPECT_EQ(storefile("user.reg"), std::string(header) +
-                                         "\n[HKEY_CURRENT_USER\\Software]\n"
-                                         "\n[HKEY_CURRENT_USER\\Software\\Vek]\n"
-                                         "\n[HKEY_CURRENT_USER\\Software\\Vek\\Settings]\n"
-                                         "\"n\"=dword:00000001\n");
+    EXPECT_EQ(storefile("user.reg"), header + "\n[HKEY_CURRENT_USER\\Software]\n"
+                                              "\n[HKEY_CURRENT_USER\\Software\\Vek]\n"
+                                              "\n[HKEY_CURRENT_USER\\Software\\Vek\\Settings]\n"
+                                              "\"n\"=dword:00000001\n");
 }
 
 TEST_F(Registry, CreateOfAnExistingKeyLeavesTheFileAlone) {
-    std::string const handwritten = std::string(header) + "; mine\n[HKEY_CURRENT_USER\\A\\B]\n";
+    std::string const handwritten = header + "; mine\n[HKEY_CURRENT_USER\\A\\B]\n";
     temp.writefile("user.reg", handwritten);
     registry key;
     EXPECT_TRUE(key.create(2, "a"));
@@ -296,15 +295,15 @@ TEST_F(Registry, EveryOperationSeesTheStoreAsItIsNow) {
     EXPECT_EQ(b, 2);
 
     // Edited by hand meanwhile: the new value is read, a key taken away fails.
-    temp.writefile("user.reg", std::string(header) +
-                                   "[HKEY_CURRENT_USER\\Software\\Vek]\n\"a\"=dword:00000003\n");
+    temp.writefile("user.reg",
+                   header + "[HKEY_CURRENT_USER\\Software\\Vek]\n\"a\"=dword:00000003\n");
     EXPECT_TRUE(first.getnumber("a", a));
     EXPECT_EQ(a, 3);
     EXPECT_FALSE(first.getnumber("b", b));
-    temp.writefile("user.reg", std::string(header) + "[HKEY_CURRENT_USER\\Other]\n");
+    temp.writefile("user.reg", header + "[HKEY_CURRENT_USER\\Other]\n");
     EXPECT_FALSE(first.getnumber("a", a));
     EXPECT_FALSE(first.setnumber("a", 4));
-    EXPECT_EQ(storefile("user.reg"), std::string(header) + "[HKEY_CURRENT_USER\\Other]\n");
+    EXPECT_EQ(storefile("user.reg"), header + "[HKEY_CURRENT_USER\\Other]\n");
 }
 
 TEST_F(Registry, ReadsAHandWrittenStore) {
@@ -333,9 +332,9 @@ TEST_F(Registry, ADamagedStoreIsNeverOverwritten) {
     ASSERT_TRUE(early.create(2, "Software\\Vek"));
     ASSERT_TRUE(early.setnumber("n", 1));
 
-    std::string const damaged = std::string(header) + "[HKEY_CURRENT_USER\\Software\\Vek]\n"
-                                                      "\"n\"=dword:00000001\n"
-                                                      "\"path\"=\"C:\\unescaped\"\n";
+    std::string const damaged = header + "[HKEY_CURRENT_USER\\Software\\Vek]\n"
+                                         "\"n\"=dword:00000001\n"
+                                         "\"path\"=\"C:\\unescaped\"\n";
     temp.writefile("user.reg", damaged);
 
     long n = 0;
