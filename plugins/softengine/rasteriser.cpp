@@ -876,22 +876,8 @@ bool sampletexels(S const& s, int y, int first, int last, std::uint32_t* out) {
     return true;
 }
 
-// Lights the texture colours of pixels first to last of row y in place, through the span
-// kernels.
-template <bool modulated, bool specular, typename S>
-void lightpixels(S const& s, int y, int first, int last, std::uint32_t* colours) {
-    litspan l;
-    l.colours = colours;
-    l.first = first;
-    l.count = last - first + 1;
-    l.light = rowshadesof(s, float(y) + 0.5f).light;
-    l.modulated = modulated;
-    l.specular = specular;
-    chosenspans().lit(l);
-}
-
 // Lights the texture colours of blocks first to last of row y in place, through the span
-// kernels, each block of n x n pixels lit at its centre.
+// kernels, each block of n x n pixels lit at its centre (n = 1: the pixels themselves).
 template <bool modulated, bool specular, typename S>
 void lightblocks(S const& s, int y, int first, int last, int n, std::uint32_t* colours) {
     litspan l;
@@ -956,7 +942,7 @@ std::uint32_t const* litcolours(S const& s, int y, int first, int last, int n) {
     } else {
         std::fill(colours.begin(), colours.end(), 0x00FFFFFFu);
     }
-    lightpixels<modulated, specular>(s, y, first, last, colours.data());
+    lightblocks<modulated, specular>(s, y, first, last, 1, colours.data());
     return colours.data();
 }
 
